@@ -1,0 +1,88 @@
+// The console model: the screen, the cursor, the current attribute, the key-line flag, the
+// break request, and the keyboard and tone generator behind the `KeySource` and `ToneSink`.
+// It does no input or output of its own; a front end shows `screen()` and feeds the keys.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/devices.h"
+#include "console/screen.h"
+#include "console/trap.h"
+
+namespace console {
+
+class Console {
+ public:
+  // `close_files` is run by `EndProgram` before the process ends.
+  Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> close_files);
+
+  // What the front end shows.
+  const Screen& screen() const { return screen_; }
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return col_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  std::uint8_t Attribute() const { return attr_; }
+
+  // Makes sure the text screen is shown at the current width; nothing visible changes.
+  void SelectTextMode(int colour_switch = 0, int active_page = 0);
+  // Switches to `w` (40 or 80) columns, clearing to 7 on 0; nothing when already `w` wide.
+  void SetWidth(int w, const Where& where = Where::current());
+  // Fills rows 1-25 with spaces in the current attribute; the cursor goes home.
+  void ClearScreen();
+  // Changes the foreground (16-31 blink) and, when given, the background (8-15 act as 0-7).
+  void SetColour(int fg, int bg = -1, const Where& where = Where::current());
+  // Clears the key-line flag, blanking row 25 if it was set.
+  void HideKeyLine();
+  // Puts the cursor at `row` (1-25), `col` (1-width).
+  void MoveCursor(int row, int col, const Where& where = Where::current());
+  // Prints `s` after the break check and the wrap check.
+  void PrintText(std::string_view s);
+  // Prints `NumberToText(x)` and one space, as `PrintText` does.
+  void PrintNumber(float x);
+  // One line break.
+  void PrintNewLine();
+  // Moves on to the next 14-column print zone.
+  void PrintNextZone();
+  // Queues one tone of about 800 Hz for about 0.247 s.
+  void Beep();
+  // Takes the first waiting key, or nothing.
+  std::string PollKey();
+  // Blocks until a key may be waiting (the front end sleeps here).
+  void WaitForKey();
+  // Shows `prompt`, edits an answer line and returns its value.
+  float AskNumber(std::string_view prompt, const Where& where = Where::current());
+  // The bytes of `s` from position `n` (from 1); error 5 below 1.
+  std::string TextFrom(std::string_view s, int n, const Where& where = Where::current());
+  // Plays out the tones, closes every file, gives the display back and ends with `status`.
+  [[noreturn]] void EndProgram(int status = 0, const std::string& note = "");
+
+  // Writes bytes at the cursor with their control meanings, without the wrap check.
+  void WriteBytes(std::string_view bytes);
+  // A `line break`: column 1 of the next row, scrolling rows 1-24 on rows 24 and 25.
+  void LineBreak();
+
+  // The key-line flag; never set by the program, but part of the console's state.
+  bool KeyLineShown() const { return key_line_; }
+  void ShowKeyLine() { key_line_ = true; }
+
+ private:
+  void WriteByte(std::uint8_t b);
+  void CheckBreak();
+  void CursorLeft();
+
+  KeySource& keys_;
+  ToneSink& tones_;
+  Host& host_;
+  std::function<void()> close_files_;
+  Screen screen_;
+  int row_ = 1;
+  int col_ = 1;
+  std::uint8_t attr_ = 0x07;
+  bool key_line_ = false;
+  bool cursor_visible_ = false;
+};
+
+}  // namespace console

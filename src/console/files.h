@@ -1,0 +1,49 @@
+// The sequential input files: an open-file table of small file numbers, each open for reading
+// with its own buffer and read position. Lines end at CR (LFs after it are skipped), fields at
+// commas, the data at the end of the file or at the first Ctrl-Z; strings hold at most 255
+// bytes. Every failure raises its numbered error through the trap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/trap.h"
+
+namespace console {
+
+class Files {
+ public:
+  Files();
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  // Opens `name` (upper-cased, cut at 255 bytes) for input as file `number`.
+  void FileOpenInput(int number, const std::string& name, const Where& where = Where::current());
+  // Reads the next line, without its ending CR and the LFs after it.
+  std::string FileReadLine(int number, const Where& where = Where::current());
+  // Reads the next numeric field.
+  double FileReadNumber(int number, const Where& where = Where::current());
+  // Reads the next string field, without its enclosing double quotes.
+  std::string FileReadString(int number, const Where& where = Where::current());
+  // -1 when no data is left in file `number`, 0 otherwise.
+  int FileAtEnd(int number, const Where& where = Where::current());
+  // Closes file `number`; a number that is not open is ignored.
+  void FileClose(int number);
+  // Closes every open file.
+  void FileCloseAll();
+
+  // Whether file `number` is open.
+  bool IsOpen(int number) const;
+
+ private:
+  struct OpenFile;
+  OpenFile& Get(int number, const Where& where);
+  std::map<int, std::unique_ptr<OpenFile>> open_;
+};
+
+}  // namespace console

@@ -1,0 +1,2 @@
+// Entry point: placeholder until the program is wired together.
+int main() { return 0; }
