@@ -1,0 +1,151 @@
+// The main menu, the table-action menu and the dispatch, each as the sequence of console steps
+// that draws it.
+#include "frame/menus.h"
+
+#include "frame/startup.h"
+#include "tables/printing.h"
+#include "tables/viewer.h"
+
+namespace frame {
+
+Jump MainMenu(Program& p) {
+  auto& con = p.con;
+  con.SelectTextMode();
+  con.SetColour(4, 0);
+  con.ClearScreen();
+  con.SetWidth(80);
+  con.MoveCursor(1, 22);
+  con.SetColour(14, 4);
+  con.PrintText(std::string(12, ' ') + "MARENSIO" + std::string(12, ' '));
+  con.PrintNewLine();
+  con.MoveCursor(2, 18);
+  con.PrintText(std::string(16, ' ') + "VELDORAN" + std::string(16, ' '));
+  con.PrintNewLine();
+  con.MoveCursor(4, 16);
+  con.PrintText(std::string(19, ' ') + "TESSORIA" + std::string(19, ' '));
+  con.PrintNewLine();
+  con.MoveCursor(5, 16);
+  con.PrintText("            NELLE SCUOLE ITALIANE             ");
+  con.PrintNewLine();
+  con.MoveCursor(7, 24);
+  con.PrintText("  ANNUARIO 2006 (a.s. 05/06) ");
+  con.PrintNewLine();
+  con.MoveCursor(10, 20);
+  con.SetColour(3);
+  con.PrintText("          1. dati NAZIONALI          ");
+  con.PrintNewLine();
+  con.MoveCursor(12, 20);
+  con.PrintText("        2. dati NORD-CENTRO-SUD      ");
+  con.PrintNewLine();
+  con.MoveCursor(14, 20);
+  con.PrintText("    3. dati per REGIONE PASTORALE    ");
+  con.PrintNewLine();
+  con.MoveCursor(16, 20);
+  con.PrintText("          4. dati per DIOCESI        ");
+  con.PrintNewLine();
+  con.MoveCursor(18, 20);
+  con.PrintText("              5. USCITA              ");
+  con.PrintNewLine();
+  for (;;) {
+    con.MoveCursor(21, 13);  // label 590
+    con.SetColour(9);
+    p.ActionChoice = con.AskNumber("Indicare il numero dell'opzione scelta (1-2-3-4-5):  ");
+    if (p.ActionChoice == 1) return Jump::NationalScope;  // label 610
+    if (p.ActionChoice == 2) return Jump::AreaScope;
+    if (p.ActionChoice == 3) return Jump::RegionScope;
+    if (p.ActionChoice == 4) return Jump::DioceseScope;
+    if (p.ActionChoice == 5) con.EndProgram();
+    con.SetColour(30);  // label 640
+    con.MoveCursor(23, 13);
+    con.PrintText(" CODICE SBAGLIATO : RIPETI IL NUMERO DELL'OPZIONE SCELTA ! ");
+    con.PrintNewLine();
+    con.MoveCursor(21, 15);
+    con.SetColour(12);
+    con.PrintText(std::string(54, ' '));
+    con.PrintNewLine();
+  }
+}
+
+void ActionMenu(Program& p) {
+  auto& con = p.con;
+  con.MoveCursor(12, 23);
+  con.SetColour(4, 2);
+  con.PrintText("          1. VISIONE TABELLA         ");
+  con.PrintNewLine();
+  con.MoveCursor(14, 23);
+  con.PrintText(std::string(37, ' '));
+  con.PrintNewLine();
+  con.MoveCursor(16, 23);
+  con.PrintText("    3. VISIONE E STAMPA TABELLA      ");
+  con.PrintNewLine();
+  con.MoveCursor(18, 23);
+  con.PrintText("          4. MENU' PRINCIPALE        ");
+  con.PrintNewLine();
+  con.MoveCursor(20, 23);
+  con.PrintText("              5. USCITA              ");
+  con.PrintNewLine();
+  con.MoveCursor(22, 13);  // label 2010
+  con.SetColour(4);
+  p.ActionChoice = con.AskNumber("Indicare il numero dell'opzione scelta (1-3-4-5):  ");
+  if (p.ActionChoice == 2) p.ActionChoice = 3;
+  if (p.ActionChoice == 2 || p.ActionChoice == 3) p.printer.PrinterEndLine();  // label 2020
+}
+
+namespace {
+
+// Tells on row 25 that the printout failed, and why, and waits for a key.
+void ReportFailedPrinting(Program& p, int error_number) {
+  const char* cause = error_number == 27   ? "CARTA ESAURITA"
+                      : error_number == 24 ? "STAMPANTE NON PRONTA"
+                                           : "ERRORE DELLA STAMPANTE";
+  auto& con = p.con;
+  con.SetColour(14, 4);
+  con.MoveCursor(25, 1);
+  con.PrintText(std::string(" STAMPA NON RIUSCITA: ") + cause + " - PREMERE UN TASTO ");
+  KeypressWait(p);
+}
+
+bool IsPrinterError(int number) { return number == 24 || number == 27 || number == 57; }
+
+// Shows the table; a view ended by an error leaves no file open behind it.
+void View(Program& p) {
+  if (Call(p, [&] { tables::ViewTable(p); })) p.files.FileCloseAll();
+}
+
+}  // namespace
+
+Jump Dispatch(Program& p) {
+  auto& con = p.con;
+  for (;;) {
+    Call(p, [&] { ActionMenu(p); });
+    if (p.ActionChoice == 1) {
+      View(p);
+      return Jump::MainMenu;
+    }
+    if (p.ActionChoice == 3) {
+      const auto failure = Call(p, [&] { tables::PrintTable(p); });
+      if (failure && IsPrinterError(failure->number)) {
+        p.files.FileCloseAll();
+        ReportFailedPrinting(p, failure->number);
+      }
+      p.files.FileOpenInput(kTableFile, p.TableFileName);
+      View(p);
+      return Jump::MainMenu;
+    }
+    if (p.ActionChoice == 4) {
+      p.files.FileCloseAll();
+      return Jump::MainMenu;
+    }
+    if (p.ActionChoice == 5) con.EndProgram();
+    con.SetColour(30);
+    con.MoveCursor(23, 13);
+    con.PrintText(" CODICE SBAGLIATO : RIPETI IL NUMERO DELL'OPZIONE SCELTA ! ");
+    con.PrintNewLine();
+    con.MoveCursor(22, 15);
+    con.SetColour(12);
+    con.PrintText(std::string(54, ' '));
+    con.PrintNewLine();
+  }
+}
+
+}  // namespace frame

@@ -1,0 +1,71 @@
+// The program's state: the services it runs on and its program-wide variables, the places that
+// screens and menus jump to, and the routine boundary where numbered errors are caught and
+// handed to the one active handler.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "console/printer.h"
+#include "console/trap.h"
+
+namespace frame {
+
+// File numbers: the table data file, the diocese register and the table text file.
+inline constexpr int kTableFile = 1;
+inline constexpr int kRegisterFile = 2;
+inline constexpr int kTextFile = 5;
+
+// Handler labels.
+inline constexpr int kStartUpHandler = 3500;
+inline constexpr int kKeypressHandler = 8300;
+inline constexpr int kKeypressReturn = 8270;
+
+struct Program {
+  Program(console::Console& c, console::Files& f, console::Printer& pr, console::Trap& t)
+      : con(c), files(f), printer(pr), trap(t) {}
+
+  console::Console& con;
+  console::Files& files;
+  console::Printer& printer;
+  console::Trap& trap;
+
+  std::string TableFileName;
+  std::string TextFileName;
+  float TableLayout = 0;
+  float ActionChoice = 0;
+  std::array<float, 227> DiocesiStatus{};  // by diocese code, 1 to 226
+  float DiocesiCode = 0;
+  std::string DiocesiName;
+  std::string TableHeading;
+};
+
+// The screens and menus that control jumps to; none of them returns to the one before.
+enum class Jump { MainMenu, NationalScope, AreaScope, RegionScope, DioceseScope };
+
+// Hands a caught error to the active handler: the start-up handler ends with the fatal report
+// of that error; the keypress wait's handler resumes at label 8270. An error that may not be
+// handled ends with the fatal report.
+void HandleError(Program& p, const console::TrapError& error);
+
+// Runs `body` as a routine. An error raised inside abandons it: the handler runs and the caller
+// goes on after the call. Gives the error back when there was one.
+template <class Body>
+std::optional<console::TrapError> Call(Program& p, Body&& body) {
+  try {
+    body();
+  } catch (const console::TrapError& error) {
+    HandleError(p, error);
+    return error;
+  }
+  return std::nullopt;
+}
+
+// Start-up, the title screen and then the main loop over screens; ends only through the end of
+// the program.
+[[noreturn]] void Run(Program& p);
+
+}  // namespace frame

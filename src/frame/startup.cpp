@@ -1,0 +1,65 @@
+// Start-up in its fixed order, the title screen row by row and the keypress wait.
+#include "frame/startup.h"
+
+#include "console/text.h"
+#include "scopes/register.h"
+
+namespace frame {
+
+void StartUp(Program& p) {
+  p.TableLayout = 0;
+  p.trap.InstallErrorHandler(kStartUpHandler);
+  Call(p, [&] { scopes::LoadRegister(p); });
+  p.con.SetWidth(40);
+  TitleScreen(p);
+  KeypressWait(p);
+}
+
+void TitleScreen(Program& p) {
+  auto& con = p.con;
+  using console::Cp437;
+  const std::string blank = Cp437("║") + std::string(38, ' ') + Cp437("║");
+  // A text in red (or magenta) on black inside the cyan box.
+  auto highlighted = [&](int fg, const std::string& left, const std::string& text,
+                         const std::string& right) {
+    con.PrintText(Cp437(left));
+    con.SetColour(fg, 0);
+    con.PrintText(text);
+    con.SetColour(0, 3);
+    con.PrintText(Cp437(right));
+  };
+
+  con.SelectTextMode(0, 0);
+  con.ClearScreen();
+  con.SetColour(0, 3);
+  con.HideKeyLine();
+  con.ClearScreen();
+  con.PrintText(Cp437("╔══════════════════════════════════════╗"));
+  con.PrintText(Cp437("║") + std::string(14, ' ') + "QUARVELLO" + std::string(15, ' ') +
+                Cp437("║"));
+  for (int row = 3; row <= 6; ++row) con.PrintText(blank);
+  con.PrintText(Cp437("║") + std::string(15, ' ') + "VELDORAN" + std::string(15, ' ') + Cp437("║"));
+  con.PrintText(Cp437("╠══════════════════════════════════════╣"));
+  con.PrintText(blank);
+  highlighted(4, "║           ", "    TESSORIA    ", "           ║");
+  highlighted(4, "║      ", std::string(27, ' '), "     ║");
+  highlighted(4, "║     ", "NELLE SCUOLE STATALI ITALIANE", "    ║");
+  con.PrintText(blank);
+  highlighted(5, "║      ", "A N N U A R I O    2 0 0 6 ", "     ║");
+  highlighted(5, "║       ", " (anno scolastico 05/06)", "       ║");
+  con.PrintText(blank);
+  con.PrintText(blank);
+  con.PrintText(Cp437("║              a cura di               ║"));
+  con.PrintText(Cp437("║") + std::string(15, ' ') + "BRONDELL" + std::string(15, ' ') + Cp437("║"));
+  con.PrintText(Cp437("╠══════════════════════════════════════╣"));
+  con.PrintText(blank);
+  highlighted(4, "║ ", "  PREMERE UN TASTO PER CONTINUARE   ", " ║");
+  con.PrintText(Cp437("╚══════════════════════════════════════╝"));
+}
+
+void KeypressWait(Program& p) {
+  while (p.con.PollKey().empty()) p.con.WaitForKey();
+  p.trap.InstallErrorHandler(kKeypressHandler);
+}
+
+}  // namespace frame

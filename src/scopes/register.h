@@ -1,0 +1,25 @@
+// The diocese register "ANAG06", read once into `DiocesiStatus`, and the diocese name table.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "frame/program.h"
+
+namespace scopes {
+
+inline constexpr int kDioceses = 226;
+
+// The 226 diocese names by code (index 0 is code 1), in code page 437, each filled with spaces
+// to 31 characters except the three whose data are included in those of Rome.
+const std::array<std::string, kDioceses>& DiocesiNameTable();
+
+// Reads "ANAG06" as file #2: 226 records of three numbers, the third being the status. The
+// file stays open.
+void LoadRegister(frame::Program& p);
+
+// The diocese name lookup (label 5000): sets `DiocesiName` to the name of `code`; a code that is
+// none of 1 to 226 leaves it unchanged.
+void LookUpDiocesiName(frame::Program& p, float code);
+
+}  // namespace scopes

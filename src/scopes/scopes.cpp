@@ -1,0 +1,170 @@
+// The scope screens step by step: headers, code prompts with their refusals, the file names of
+// the chosen table and the open of its table data file.
+#include "scopes/scopes.h"
+
+#include <string>
+
+#include "console/number.h"
+#include "frame/menus.h"
+#include "scopes/register.h"
+
+namespace scopes {
+
+namespace {
+
+const std::string kVeldoran = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
+const std::string kAnnuario = "     ANNUARIO ZEB -  edizione 2006     ";
+
+// Whether `x` is one of the whole numbers `low` to `high`.
+bool WholeBetween(float x, int low, int high) {
+  for (int k = low; k <= high; ++k)
+    if (x == k) return true;
+  return false;
+}
+
+// Prints `text` at `row`, `col` and ends the line.
+void PrintAt(frame::Program& p, int row, int col, const std::string& text) {
+  p.con.MoveCursor(row, col);
+  p.con.PrintText(text);
+  p.con.PrintNewLine();
+}
+
+// Opens the chosen table data file and goes on into the table-action dispatch.
+frame::Jump OpenTable(frame::Program& p) {
+  p.files.FileOpenInput(frame::kTableFile, p.TableFileName);
+  return frame::Dispatch(p);
+}
+
+}  // namespace
+
+frame::Jump NationalScope(frame::Program& p) {
+  auto& con = p.con;
+  p.TableLayout = 0;
+  con.SelectTextMode();
+  con.SetColour(4, 0);
+  con.ClearScreen();
+  PrintAt(p, 2, 22, kVeldoran);
+  con.SetColour(2, 4);
+  PrintAt(p, 4, 22, kAnnuario);
+  PrintAt(p, 7, 22, "             dati NAZIONALI            ");
+  p.TableFileName = "N061";
+  p.TextFileName = "NT061";
+  return OpenTable(p);
+}
+
+frame::Jump AreaScope(frame::Program& p) {
+  auto& con = p.con;
+  p.TableLayout = 1;
+  con.SelectTextMode();
+  con.SetColour(4, 0);
+  con.ClearScreen();
+  PrintAt(p, 1, 22, kVeldoran);
+  con.SetColour(2, 4);
+  PrintAt(p, 3, 22, kAnnuario);
+  PrintAt(p, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
+  for (;;) {
+    con.SetColour(2, 4);  // label 820
+    con.MoveCursor(7, 14);
+    p.ActionChoice = con.AskNumber("Indicare il numero della circoscrizione scelta (1-2-3): ");
+    if (WholeBetween(p.ActionChoice, 1, 3)) break;
+    con.Beep();
+    PrintAt(p, 7, 16, std::string(56, ' '));
+  }
+  const std::string digit = std::to_string(static_cast<int>(p.ActionChoice) + 1);
+  p.TableFileName = "N06" + digit;
+  p.TextFileName = "NT06" + digit;
+  return OpenTable(p);
+}
+
+frame::Jump RegionScope(frame::Program& p) {
+  auto& con = p.con;
+  p.TableLayout = 0;
+  con.SelectTextMode();
+  con.SetColour(4, 0);
+  con.ClearScreen();
+  PrintAt(p, 1, 22, kVeldoran);
+  con.SetColour(2, 4);
+  PrintAt(p, 2, 22, kAnnuario);
+  PrintAt(p, 3, 28, " dati per REGIONE PASTORALE ");
+  PrintAt(p, 5, 25, " Codici assegnati alle REGIONI PASTORALI ");
+  for (const char* line :
+       {" 1. ABRUZZO MOLISE   5. EMILIA ROMAGNA       9. MARCHE          13. SICILIA    ",
+        " 2. BASILICATA       6. LAZIO               10. PIEMONTE        14. TOSCANA    ",
+        " 3. CALABRIA         7. LIGURIA             11. PUGLIA          15. TRIVENETO  ",
+        " 4. CAMPANIA         8. LOMBARDIA           12. SARDEGNA        16. UMBRIA     "}) {
+    con.PrintText(line);
+    con.PrintNewLine();
+  }
+  float code = 0;
+  for (;;) {
+    con.SetColour(4, 2);  // label 920
+    con.MoveCursor(11, 20);
+    code = con.AskNumber("Codice della REGIONE da esaminare (1-16): ");
+    if (WholeBetween(code, 1, 16)) break;
+    con.Beep();
+    con.SetColour(2, 4);
+    PrintAt(p, 11, 20, std::string(45, ' '));
+  }
+  const std::string digits = std::to_string(static_cast<int>(code));
+  p.TableFileName = "R06" + digits;
+  p.TextFileName = "RT06" + digits;
+  return OpenTable(p);
+}
+
+frame::Jump DioceseScope(frame::Program& p) {
+  auto& con = p.con;
+  p.TableLayout = 1;
+  con.SelectTextMode();
+  con.SetColour(4, 0);
+  con.ClearScreen();
+  PrintAt(p, 1, 21, kVeldoran);
+  con.SetColour(2, 4);
+  PrintAt(p, 3, 21, kAnnuario);
+  PrintAt(p, 5, 31, " dati per DIOCESI ");
+  float code = 0;
+  for (;;) {
+    con.SetColour(4, 2);  // label 1020
+    con.MoveCursor(7, 15);
+    code = con.AskNumber(" Codice della DIOCESI (si veda nel manuale 1-226): ");
+    if (WholeBetween(code, 1, 226)) break;
+    con.Beep();
+    con.SetColour(2, 4);
+    PrintAt(p, 7, 14, std::string(56, ' '));
+  }
+  p.DiocesiCode = code;
+  const int index = static_cast<int>(p.DiocesiCode);
+  if (p.DiocesiStatus[index] == 2) p.TableLayout = 2;
+  LookUpDiocesiName(p, p.DiocesiCode);
+  con.SetColour(4, 2);
+  con.MoveCursor(9, 1);
+  con.PrintText("D i o c e s i  di :");
+  con.PrintNextZone();
+  con.PrintText(p.DiocesiName);
+  con.PrintNewLine();
+  if (p.DiocesiStatus[index] == 0) return NoData(p);
+  const std::string digits = con.TextFrom(console::NumberToText(p.DiocesiCode), 2);
+  p.TableFileName = "D06" + digits;
+  p.TextFileName = "DT06" + digits;
+  return OpenTable(p);
+}
+
+frame::Jump NoData(frame::Program& p) {
+  auto& con = p.con;
+  con.Beep();
+  con.Beep();
+  con.SetColour(20);
+  const bool in_rome = p.DiocesiCode == 79 || p.DiocesiCode == 85 || p.DiocesiCode == 86;
+  PrintAt(p, 12, 20,
+          in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
+                  : "  Questa Diocesi non ha trasmesso i dati !  ");
+  p.files.FileCloseAll();  // label 9520
+  con.SetColour(4, 2);
+  PrintAt(p, 15, 23, "          1. MENU' PRINCIPALE        ");
+  PrintAt(p, 17, 23, "              2. USCITA              ");
+  con.MoveCursor(19, 16);
+  const float answer = con.AskNumber("Indicare il numero dell'opzione scelta (1-2):  ");
+  if (answer == 1) return frame::Jump::MainMenu;
+  con.EndProgram();
+}
+
+}  // namespace scopes

@@ -1,0 +1,120 @@
+// The viewer's pages: the first page under its wide border, the second page between the
+// heading and the narrow border, the middle view that scrolls in at the bottom, the last page
+// and the text page. Which line goes where depends only on its place in the file and the layout.
+#include "tables/viewer.h"
+
+#include "console/text.h"
+#include "frame/startup.h"
+
+namespace tables {
+
+const std::string& WideBottomBorder() {
+  static const std::string border = console::Cp437(
+      "└─────────────────────┴──────────┴──────────┴──────────┴──────────┴───────────┘");
+  return border;
+}
+
+const std::string& NarrowTopBorder() {
+  static const std::string border = console::Cp437(
+      "┌─────────────────────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┐");
+  return border;
+}
+
+const std::string& NarrowBottomBorder() {
+  static const std::string border = console::Cp437(
+      "└─────────────────────┴──────┴──────┴──────┴──────┴──────┴──────┴──────┴──────┘");
+  return border;
+}
+
+void ViewTable(frame::Program& p) {
+  auto& con = p.con;
+  auto& files = p.files;
+  auto read = [&] { return files.FileReadLine(frame::kTableFile); };
+  auto print_line = [&](const std::string& line) {
+    con.PrintText(line);
+    con.PrintNewLine();
+  };
+
+  con.SetColour(0, 0);
+  con.ClearScreen();
+  con.SetColour(14, 0);
+  con.PrintNewLine();
+
+  if (files.FileAtEnd(frame::kTableFile)) {
+    frame::KeypressWait(p);
+    files.FileCloseAll();
+    return;
+  }
+
+  if (p.TableLayout == 2) {
+    p.TableLayout = 0;
+    for (int k = 1; k <= 14; ++k) print_line(read());
+    frame::KeypressWait(p);
+    files.FileCloseAll();
+    return;
+  }
+
+  // First page: lines 1-23, then the wide border on row 24.
+  for (int k = 1; k <= 23; ++k) {
+    std::string line = read();
+    if (k == 1) p.TableHeading = line;
+    print_line(line);
+  }
+  con.MoveCursor(24, 1);
+  con.PrintText(WideBottomBorder());
+  frame::KeypressWait(p);
+
+  // Second page: the heading, the narrow border in place of line 24, lines 25-46.
+  con.ClearScreen();
+  print_line(p.TableHeading);
+  for (int k = 1; k <= 22; ++k) {
+    std::string line = read();
+    if (k == 1) line = NarrowTopBorder();
+    if (k == 22) {
+      con.PrintText(line);
+    } else {
+      print_line(line);
+    }
+  }
+  con.PrintText(read());
+  frame::KeypressWait(p);
+
+  // The middle view scrolls in behind line 46; the last page follows the border.
+  const int layout = p.TableLayout == 1 ? 1 : 0;
+  p.TableLayout = 0;
+  const int last_section = layout == 0 ? 37 : 38;
+  for (int k = 1; k <= last_section; ++k) {
+    std::string line = read();
+    if (k == 17) line = NarrowBottomBorder();
+    if (k == 18) {
+      con.MoveCursor(1, 1);
+      print_line(p.TableHeading);
+      print_line(NarrowTopBorder());
+    }
+    if (!(k == 16 && layout == 1)) print_line(line);
+    if (k == 17) {  // label 3030
+      frame::KeypressWait(p);
+      con.ClearScreen();
+    }
+  }
+  files.FileCloseAll();
+  frame::KeypressWait(p);
+  con.ClearScreen();
+
+  // The text page: at most 12 string fields, one per row.
+  files.FileOpenInput(frame::kTextFile, p.TextFileName);
+  for (int row = 1;; ++row) {
+    if (files.FileAtEnd(frame::kTextFile)) break;  // label 3100
+    if (row == 13) {
+      files.FileClose(frame::kTextFile);
+      break;
+    }
+    std::string field = files.FileReadString(frame::kTextFile);
+    con.MoveCursor(row, 1);
+    print_line(field);
+  }
+  frame::KeypressWait(p);  // label 3400
+  files.FileClose(frame::kTextFile);
+}
+
+}  // namespace tables
