@@ -1,0 +1,481 @@
+// The printer channel against a fake printer that keeps the paper it was given and fails from
+// a chosen byte on, and the system printer against real files, /dev/full and FIFOs.
+#include "console/printer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using console::Printer;
+using console::PrinterStatus;
+
+constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+
+// What the fake printer has printed and how it behaves.
+struct Paper {
+  std::string bytes;
+  int sends = 0;
+  // The index of the first byte refused (counted over the whole run), and the answer then.
+  std::size_t fail_at = kNever;
+  PrinterStatus failure = PrinterStatus::TimeOut;
+};
+
+class FakePrinter : public console::PrinterDevice {
+ public:
+  explicit FakePrinter(Paper& paper) : paper_(paper) {}
+  // Takes bytes up to the failing index, then answers the chosen failure.
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override {
+    ++paper_.sends;
+    const std::size_t room =
+        paper_.fail_at > paper_.bytes.size() ? paper_.fail_at - paper_.bytes.size() : 0;
+    accepted = std::min(size, room);
+    paper_.bytes.append(reinterpret_cast<const char*>(bytes), accepted);
+    return accepted == size ? PrinterStatus::Accepted : paper_.failure;
+  }
+
+ private:
+  Paper& paper_;
+};
+
+struct ProgramEnded {};
+
+// `n` copies of `c`.
+std::string Bytes(std::size_t n, char c = 'x') { return std::string(n, c); }
+
+// One step of a printing: a text, or an end-of-line when empty of value.
+using Step = std::optional<std::string>;
+const Step kEndLine = std::nullopt;
+
+class PrinterTest : public testing::Test {
+ protected:
+  // Runs the steps and, when `flush`, a final flush; returns the number of the first error
+  // raised (0 when none), which ends the run.
+  int Print(const std::vector<Step>& steps, bool flush = true) {
+    try {
+      for (const Step& step : steps) {
+        if (step) {
+          printer.PrinterWrite(*step);
+        } else {
+          printer.PrinterEndLine();
+        }
+      }
+      if (flush) printer.PrinterFlush();
+    } catch (const console::TrapError& e) {
+      return e.number;
+    }
+    return 0;
+  }
+
+  Paper paper;
+  int devices_made = 0;
+  bool break_pending = false;
+  int breaks_checked = 0;
+  int ends = 0;
+  Printer printer{[this] {
+                    ++devices_made;
+                    return std::make_unique<FakePrinter>(paper);
+                  },
+                  [this] {
+                    ++breaks_checked;
+                    return std::exchange(break_pending, false);
+                  },
+                  [this] {
+                    ++ends;
+                    throw ProgramEnded{};
+                  }};
+};
+
+struct LayoutCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::string paper;
+  int column;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterLayout : public PrinterTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(PrinterLayout, PutsLineEndsAtTheWidth) {
+  const LayoutCase& c = GetParam();
+  EXPECT_EQ(Print(c.steps, /*flush=*/false), 0);
+  // The column counts the collected bytes as if they were already printed.
+  EXPECT_EQ(printer.PrinterColumn(), c.column);
+  EXPECT_EQ(Print({}), 0);
+  EXPECT_EQ(paper.bytes, c.paper);
+  EXPECT_EQ(printer.PrinterColumn(), c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printer, PrinterLayout,
+    testing::Values(
+        LayoutCase{"TwoTextsOf79",
+                   {Bytes(79, 'a'), Bytes(79, 'b')},
+                   Bytes(79, 'a') + "\r\n" + Bytes(79, 'b'),
+                   79},
+        LayoutCase{"Exactly80EndsTheLine", {Bytes(80)}, Bytes(80) + "\r\n", 0},
+        LayoutCase{"Exactly80ThenEndLineGivesAnEmptyLine",
+                   {Bytes(80), kEndLine},
+                   Bytes(80) + "\r\n\r\n",
+                   0},
+        LayoutCase{
+            "HundredAtColumnZero", {Bytes(100)}, "\r\n" + Bytes(80) + "\r\n" + Bytes(20), 20},
+        LayoutCase{"HundredSixtyAtColumnZero",
+                   {Bytes(160)},
+                   "\r\n" + Bytes(80) + "\r\n" + Bytes(80) + "\r\n",
+                   0},
+        LayoutCase{"TwoFortiesShareALine",
+                   {Bytes(40, 'a'), Bytes(40, 'b')},
+                   Bytes(40, 'a') + Bytes(40, 'b') + "\r\n",
+                   0},
+        LayoutCase{"FortyOneAfterFortyOne",
+                   {Bytes(41, 'a'), Bytes(41, 'b')},
+                   Bytes(41, 'a') + "\r\n" + Bytes(41, 'b'),
+                   41},
+        LayoutCase{"EmptyTextSendsNothing", {std::string()}, "", 0},
+        LayoutCase{"EmptyTextAt79EndsNoLine", {Bytes(79), std::string()}, Bytes(79), 79},
+        LayoutCase{"EndLineAtColumnZero", {kEndLine}, "\r\n", 0},
+        LayoutCase{"ControlAndBoxBytesAreSentAndCounted",
+                   {std::string("\r\n\x1b\xc4\xb3", 5) + Bytes(75)},
+                   std::string("\r\n\x1b\xc4\xb3", 5) + Bytes(75) + "\r\n",
+                   0},
+        LayoutCase{"ThirtiesTwoPerLine",
+                   {Bytes(30, 'a'), Bytes(30, 'b'), Bytes(30, 'c'), kEndLine},
+                   Bytes(30, 'a') + Bytes(30, 'b') + "\r\n" + Bytes(30, 'c') + "\r\n",
+                   0}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+struct FailureCase {
+  const char* name;
+  std::size_t fail_at;
+  PrinterStatus failure;
+  std::vector<Step> steps;
+  int error;
+  std::string paper;
+  int column;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterFailures : public PrinterTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PrinterFailures, KeepsWhatWasAcceptedAndRaises) {
+  const FailureCase& c = GetParam();
+  paper.fail_at = c.fail_at;
+  paper.failure = c.failure;
+  EXPECT_EQ(Print(c.steps), c.error);
+  EXPECT_EQ(paper.bytes, c.paper);
+  EXPECT_EQ(printer.PrinterColumn(), c.column);
+}
+
+// 50-byte texts stand one per line: 50 bytes, then "\r\n" and 50 bytes for each next one.
+std::vector<Step> Fifties(int count) { return std::vector<Step>(count, Bytes(50)); }
+
+// The paper of the first `n` bytes of `count` such texts.
+std::string FiftiesPaper(int count, std::size_t n) {
+  std::string all = Bytes(50);
+  for (int i = 1; i < count; ++i) all += "\r\n" + Bytes(50);
+  return all.substr(0, n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printer, PrinterFailures,
+    testing::Values(
+        FailureCase{
+            "ThirtiethByteOfSixty", 29, PrinterStatus::IoError, {Bytes(60)}, 57, Bytes(29), 29},
+        FailureCase{"NothingTakenTimeOut", 0, PrinterStatus::TimeOut, {Bytes(1)}, 24, "", 0},
+        FailureCase{"NothingTakenOutOfPaper", 0, PrinterStatus::OutOfPaper, {Bytes(80)}, 27, "", 0},
+        FailureCase{"NothingTakenIoError", 0, PrinterStatus::IoError, {Bytes(40)}, 57, "", 0},
+        FailureCase{"LineFeedOfEndLineFails",
+                    7,
+                    PrinterStatus::TimeOut,
+                    {std::string("ab"), kEndLine, std::string("cd"), kEndLine},
+                    24,
+                    "ab\r\ncd\r",
+                    2},
+        FailureCase{"CarriageReturnOfEndLineFails",
+                    2,
+                    PrinterStatus::OutOfPaper,
+                    {std::string("ab"), kEndLine},
+                    27,
+                    "ab",
+                    2},
+        FailureCase{"EndLineBeforeATextFails",
+                    79,
+                    PrinterStatus::IoError,
+                    {Bytes(79, 'a'), Bytes(79, 'b')},
+                    57,
+                    Bytes(79, 'a'),
+                    79},
+        FailureCase{"LineFeedAtTheWidthFails",
+                    81,
+                    PrinterStatus::TimeOut,
+                    {Bytes(80)},
+                    24,
+                    Bytes(80) + "\r",
+                    80},
+        // The first block goes out whole; the failure is in the second one, 10 bytes into the
+        // "\r\n" and 50 bytes of a text.
+        FailureCase{"FailureInTheSecondBlock", 70000, PrinterStatus::IoError, Fifties(2000), 57,
+                    FiftiesPaper(2000, 70000), 8},
+        // Only the carriage return after the first block's last text is taken.
+        FailureCase{"FailureJustAfterTheFirstBlock", 65571, PrinterStatus::OutOfPaper,
+                    Fifties(2000), 27, FiftiesPaper(2000, 65571), 50},
+        // Raised by the write that filled the first block; the rest is never collected.
+        FailureCase{"FailureInAFullBlock", 1000, PrinterStatus::TimeOut, Fifties(2000), 24,
+                    FiftiesPaper(2000, 1000), 1000 - 50 - 52 * 18 - 2}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(PrinterTest, TextAfterAFailureStartsFromTheColumnLeft) {
+  paper.fail_at = 29;
+  paper.failure = PrinterStatus::IoError;
+  EXPECT_EQ(Print({Bytes(60, 'a')}), 57);
+  EXPECT_EQ(printer.PrinterColumn(), 29);
+  paper.fail_at = kNever;  // the printer is back
+  EXPECT_EQ(Print({Bytes(60, 'b')}), 0);
+  EXPECT_EQ(paper.bytes, Bytes(29, 'a') + "\r\n" + Bytes(60, 'b'));
+  EXPECT_EQ(printer.PrinterColumn(), 60);
+}
+
+TEST_F(PrinterTest, ErrorStandsAtTheStatementThatFlushed) {
+  paper.fail_at = 0;
+  printer.PrinterWrite("abc");  // collected only
+  int line = 0;
+  try {
+    line = __LINE__ + 1;
+    printer.PrinterFlush();
+    FAIL() << "no error raised";
+  } catch (const console::TrapError& e) {
+    EXPECT_EQ(e.number, 24);
+    EXPECT_EQ(e.location, line);
+  }
+}
+
+TEST(PrinterErrorNumber, FollowsTheStatus) {
+  EXPECT_EQ(console::PrinterErrorNumber(PrinterStatus::OutOfPaper), 27);
+  EXPECT_EQ(console::PrinterErrorNumber(PrinterStatus::IoError), 57);
+  EXPECT_EQ(console::PrinterErrorNumber(PrinterStatus::TimeOut), 24);
+}
+
+TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
+  constexpr int kHealthy = LP_PERRORP | LP_PSELECD;  // the error line is active low
+  struct Case {
+    int write_error;
+    int port;
+    PrinterStatus expected;
+  };
+  const Case cases[] = {
+      {ENOSPC, -1, PrinterStatus::OutOfPaper},
+      {EIO, -1, PrinterStatus::IoError},
+      {EPIPE, -1, PrinterStatus::IoError},
+      {0, -1, PrinterStatus::TimeOut},
+      {EIO, kHealthy | LP_POUTPA, PrinterStatus::OutOfPaper},
+      {0, LP_POUTPA, PrinterStatus::OutOfPaper},  // paper out and error: out of paper
+      {0, kHealthy | LP_POUTPA, PrinterStatus::OutOfPaper},
+      {0, LP_PSELECD, PrinterStatus::IoError},  // error and time-out: I/O error
+      {EIO, kHealthy, PrinterStatus::IoError},
+      {0, kHealthy, PrinterStatus::TimeOut},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(console::PrinterFailure(c.write_error, c.port), c.expected)
+        << "errno " << c.write_error << ", port " << c.port;
+  }
+}
+
+TEST_F(PrinterTest, BreakRequestHandsOverWhatWasCollectedAndEnds) {
+  for (bool printer_fails : {false, true}) {
+    SCOPED_TRACE(printer_fails ? "failing printer" : "working printer");
+    paper = Paper{};
+    paper.fail_at = printer_fails ? 2 : kNever;
+    ends = 0;
+    printer.PrinterWrite("abc");
+    break_pending = true;
+    EXPECT_THROW(printer.PrinterWrite("def"), ProgramEnded);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(paper.bytes, printer_fails ? "ab" : "abc");
+    EXPECT_FALSE(break_pending);
+  }
+}
+
+TEST_F(PrinterTest, BreakRequestIsHonouredForAnEmptyTextButNotByEndLine) {
+  break_pending = true;
+  printer.PrinterEndLine();
+  EXPECT_EQ(breaks_checked, 0);
+  EXPECT_EQ(paper.bytes, "\r\n");
+  EXPECT_THROW(printer.PrinterWrite(""), ProgramEnded);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PrinterTest, ShortWritesReachTheDeviceInBlocks) {
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    printer.PrinterWrite("0123456789");
+    expected += "0123456789";
+    if (i % 8 == 7) expected += "\r\n";
+  }
+  EXPECT_EQ(devices_made, 0);  // nothing handed over yet, so no device made
+  EXPECT_EQ(paper.sends, 0);
+  for (int i = 0; i < 9000; ++i) {
+    printer.PrinterWrite("0123456789");
+    expected += "0123456789";
+    if (i % 8 == 7) expected += "\r\n";
+  }
+  printer.PrinterFlush();
+  EXPECT_EQ(paper.bytes, expected);
+  EXPECT_EQ(devices_made, 1);
+  EXPECT_LE(paper.sends, static_cast<int>(expected.size() / Printer::kPrinterBlock) + 1);
+  printer.PrinterFlush();  // nothing left to hand over
+  EXPECT_LE(paper.sends, static_cast<int>(expected.size() / Printer::kPrinterBlock) + 1);
+}
+
+TEST_F(PrinterTest, EndLineHandsOverEverything) {
+  printer.PrinterWrite("abc");
+  printer.PrinterEndLine();
+  EXPECT_EQ(paper.bytes, "abc\r\n");
+  EXPECT_EQ(paper.sends, 1);
+}
+
+// The system printer on real files and devices in a fresh folder.
+class PrinterSystemDevice : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "printer_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Sends `text` to the device and returns its answer, with the count it took in `accepted`.
+  static PrinterStatus Send(console::PrinterDevice& device, const std::string& text,
+                            std::size_t& accepted) {
+    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted);
+  }
+
+  std::string dir;
+};
+
+TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended) {
+  const std::string path = dir + "/paper";
+  std::ofstream(path, std::ios::binary) << "old\n";
+  const char* before = std::getenv("ANNUARIO_PRINTER");
+  const std::optional<std::string> saved =
+      before ? std::optional<std::string>(before) : std::nullopt;
+  setenv("ANNUARIO_PRINTER", path.c_str(), 1);
+  {
+    Printer printer(
+        console::OpenSystemPrinter, [] { return false; }, [] {});
+    printer.PrinterWrite("hello");
+    printer.PrinterEndLine();
+    printer.PrinterWrite(std::string("\xc4\x00\xb3", 3) + Bytes(97));
+    printer.PrinterFlush();
+  }
+  if (saved) {
+    setenv("ANNUARIO_PRINTER", saved->c_str(), 1);
+  } else {
+    unsetenv("ANNUARIO_PRINTER");
+  }
+  EXPECT_EQ(Contents(path),
+            "old\nhello\r\n\r\n" + std::string("\xc4\x00\xb3", 3) + Bytes(77) + "\r\n" + Bytes(20));
+}
+
+TEST_F(PrinterSystemDevice, MissingFileIsCreated) {
+  const std::string path = dir + "/new";
+  auto device = console::OpenPrinterAt(path);
+  std::size_t accepted = 0;
+  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::Accepted);
+  EXPECT_EQ(accepted, 3u);
+  EXPECT_EQ(Contents(path), "abc");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777 & ~0644, 0u);
+}
+
+TEST_F(PrinterSystemDevice, AnswersForDevicesThatFail) {
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    PrinterStatus expected;
+  };
+  const Case cases[] = {
+      {"/dev/full", PrinterStatus::OutOfPaper},
+      {dir + "/missing/paper", PrinterStatus::TimeOut},
+      {"/dev/does-not-exist", PrinterStatus::TimeOut},
+      {dir + "/fifo", PrinterStatus::TimeOut},  // no reader: cannot be opened, at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto device = console::OpenPrinterAt(c.path);
+    std::size_t accepted = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Send(*device, "abc", accepted), c.expected);
+    const auto took = std::chrono::steady_clock::now() - start;
+    RecordProperty(
+        c.path + " ms",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(accepted, 0u);
+  }
+  EXPECT_FALSE(std::filesystem::exists("/dev/does-not-exist"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
+}
+
+TEST_F(PrinterSystemDevice, DeviceThatCouldNotBeOpenedIsTriedAgain) {
+  auto device = console::OpenPrinterAt(dir + "/later/paper");
+  std::size_t accepted = 0;
+  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::TimeOut);
+  ASSERT_TRUE(std::filesystem::create_directory(dir + "/later"));
+  EXPECT_EQ(Send(*device, "def", accepted), PrinterStatus::Accepted);
+  EXPECT_EQ(Contents(dir + "/later/paper"), "def");
+}
+
+TEST_F(PrinterSystemDevice, FifoWhoseReaderLeftIsAnIoError) {
+  const std::string path = dir + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto device = console::OpenPrinterAt(path);
+  std::size_t accepted = 0;
+  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::Accepted);
+  close(reader);
+  EXPECT_EQ(Send(*device, "def", accepted), PrinterStatus::IoError);
+  EXPECT_EQ(accepted, 0u);
+}
+
+// Takes 5 seconds: the pipe fills up and then takes nothing more.
+TEST_F(PrinterSystemDevice, FifoWhoseReaderNeverReadsTimesOut) {
+  const std::string path = dir + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto device = console::OpenPrinterAt(path);
+  const std::string text = Bytes(1 << 20);
+  std::size_t accepted = 0;
+  EXPECT_EQ(Send(*device, text, accepted), PrinterStatus::TimeOut);
+  EXPECT_GT(accepted, 0u);
+  EXPECT_LT(accepted, text.size());
+  close(reader);
+}
+
+}  // namespace
