@@ -1,0 +1,180 @@
+// A whole program on scripted keys, in a fresh temporary folder that is the current directory
+// while the rig lives, with a printer that records what it receives and can fail on a chosen
+// byte. Screens can be captured at every key the program takes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/files.h"
+#include "console/printer.h"
+#include "console/trap.h"
+#include "frame/program.h"
+#include "support/fakes.h"
+
+namespace testing_support {
+
+// A folder made for one test and made the current directory until the test ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "annuario-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes `bytes` to the file `name` in the folder.
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << bytes;
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path old_;
+};
+
+// Keeps every byte it accepts; from byte `fail_at` on (counted over the whole run) it answers
+// `failure` and takes nothing more.
+struct PaperTrail {
+  std::string bytes;
+  std::size_t fail_at = SIZE_MAX;
+  console::PrinterStatus failure = console::PrinterStatus::TimeOut;
+  bool fail_once = false;  // after one failure the printer takes bytes again
+  int sends = 0;
+};
+
+class RecordingPrinter : public console::PrinterDevice {
+ public:
+  explicit RecordingPrinter(PaperTrail& trail) : trail_(trail) {}
+  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size,
+                              std::size_t& accepted) override {
+    ++trail_.sends;
+    accepted = 0;
+    while (accepted < size) {
+      if (trail_.bytes.size() >= trail_.fail_at) {
+        if (trail_.fail_once) trail_.fail_at = SIZE_MAX;
+        return trail_.failure;
+      }
+      trail_.bytes.push_back(static_cast<char>(bytes[accepted++]));
+    }
+    return console::PrinterStatus::Accepted;
+  }
+
+ private:
+  PaperTrail& trail_;
+};
+
+// Scripted keys that also keep a copy of the screen as it stood when each key was taken.
+class WatchingKeys : public ScriptedKeys {
+ public:
+  std::string Poll() override {
+    std::string key = ScriptedKeys::Poll();
+    if (!key.empty() && watch) screens.push_back(watch->screen());
+    return key;
+  }
+  const console::Console* watch = nullptr;
+  std::vector<console::Screen> screens;
+};
+
+// How a run of the program ended.
+struct Outcome {
+  bool ended = false;        // through the end of the program
+  bool out_of_keys = false;  // waiting for a key the script does not have
+  int status = -1;
+  std::string note;
+};
+
+struct ProgramRig {
+  TempDir dir;
+  WatchingKeys keys;
+  RecordingTones tones;
+  TestHost host;
+  PaperTrail paper;
+  console::Files files;
+  console::Console con{keys, tones, host, [this] { files.FileCloseAll(); }};
+  console::Printer printer{[this] { return std::make_unique<RecordingPrinter>(paper); },
+                           [this] { return keys.TakeBreak(); },
+                           [this] {
+                             keys.Flush();
+                             con.EndProgram();
+                           }};
+  console::Trap trap;
+  frame::Program p{con, files, printer, trap};
+
+  ProgramRig() { keys.watch = &con; }
+
+  // Runs `body` until the program ends or waits for a key that is not scripted.
+  template <class Body>
+  Outcome Until(Body&& body) {
+    Outcome outcome;
+    try {
+      body();
+    } catch (const ProgramEnded& end) {
+      outcome.ended = true;
+      outcome.status = end.status;
+      outcome.note = end.note;
+    } catch (const KeysExhausted&) {
+      outcome.out_of_keys = true;
+    }
+    return outcome;
+  }
+
+  // Runs the whole program from start-up.
+  Outcome RunProgram() {
+    return Until([this] { frame::Run(p); });
+  }
+
+  // Makes the program stand as after the title screen: the keypress wait's handler active.
+  void PastTitle() { trap.InstallErrorHandler(frame::kKeypressHandler); }
+};
+
+// A register whose 226 records have the given statuses (all 1 unless named).
+inline std::string Register(const std::vector<std::pair<int, int>>& statuses = {}) {
+  std::string out;
+  for (int k = 1; k <= 226; ++k) {
+    int status = 1;
+    for (auto [code, s] : statuses)
+      if (code == k) status = s;
+    out += std::to_string(k) + "," + std::to_string(k % 16 + 1) + "," + std::to_string(status) +
+           "\r\n";
+  }
+  return out;
+}
+
+// A table data file of `count` lines, line k being "Lnn" filled with `fill` to `width` bytes.
+inline std::string TableLines(int count, int width = 79, char fill = '.') {
+  std::string out;
+  for (int k = 1; k <= count; ++k) {
+    std::string line = "L" + std::to_string(k);
+    line.resize(width, fill);
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+// The text of line `k` of `TableLines`.
+inline std::string TableLine(int k, int width = 79, char fill = '.') {
+  std::string line = "L" + std::to_string(k);
+  line.resize(width, fill);
+  return line;
+}
+
+}  // namespace testing_support
