@@ -1,0 +1,248 @@
+// The sequential input files. Each open file keeps a descriptor opened read-only and one fixed
+// buffer of kBufferSize bytes: the bytes buffer[pos, len) are the next ones to take. A refill
+// reads the next block behind them; the first Ctrl-Z found in a block cuts the block there and
+// ends the data for good, so the byte loops never look for it. Memory does not grow with the
+// size of a file or of a line: no result holds more than 255 bytes.
+#include "console/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "console/number.h"
+
+namespace console {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kMaxText = 255;
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kEndMark = 0x1A;
+
+// Whether the directory part of `path` (everything before its last slash) is missing.
+bool DirectoryMissing(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  struct stat st;
+  return stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+// The error number for a failed open of `path` that set `error`.
+int OpenErrorNumber(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return DirectoryMissing(path) ? 76 : 53;
+    case ENOTDIR:
+      return 76;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case EACCES:
+    case EPERM:
+      return 75;
+    default:
+      return 51;
+  }
+}
+
+}  // namespace
+
+struct Files::OpenFile {
+  int fd = -1;
+  std::unique_ptr<char[]> buffer{new char[kBufferSize]};
+  size_t pos = 0;
+  size_t len = 0;
+  bool ended = false;  // no more blocks: the file is used up or a Ctrl-Z was met
+
+  ~OpenFile() {
+    if (fd >= 0) close(fd);
+  }
+
+  // Makes at least one byte available at `pos`; false at the end of data.
+  bool Fill(const Where& where) {
+    if (pos < len) return true;
+    if (ended) return false;
+    pos = len = 0;
+    ssize_t n;
+    do {
+      n = read(fd, buffer.get(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) Raise(51, where);
+    if (n == 0) {
+      ended = true;
+      return false;
+    }
+    len = static_cast<size_t>(n);
+    if (const void* mark = std::memchr(buffer.get(), kEndMark, len)) {
+      len = static_cast<const char*>(mark) - buffer.get();
+      ended = true;
+    }
+    return len > 0;
+  }
+
+  // Takes the next byte into `c`; false at the end of data.
+  bool Take(char& c, const Where& where) {
+    if (!Fill(where)) return false;
+    c = buffer[pos++];
+    return true;
+  }
+
+  // Takes the next byte if it is `c`.
+  bool TakeIf(char c, const Where& where) {
+    if (!Fill(where) || buffer[pos] != c) return false;
+    ++pos;
+    return true;
+  }
+
+  // Skips the blanks at the read position; false when the end of data comes first.
+  bool SkipBlanks(const Where& where) {
+    while (Fill(where)) {
+      if (buffer[pos] != ' ') return true;
+      ++pos;
+    }
+    return false;
+  }
+
+  // Skips every LF at the read position.
+  void SkipLineFeeds(const Where& where) {
+    while (TakeIf(kLf, where)) {
+    }
+  }
+
+  // The skipping after a lone LF that ended a field.
+  void AfterLineFeed(const Where& where) {
+    if (TakeIf(kCr, where) || TakeIf(kLf, where)) SkipLineFeeds(where);
+  }
+
+  // Skips the separators behind a field that was ended by the byte `ender`, already taken.
+  void SkipSeparators(char ender, const Where& where) {
+    if (ender == kCr) return SkipLineFeeds(where);
+    if (ender == kLf) return AfterLineFeed(where);
+    if (ender == ',') return;
+    // A blank, a tab or a closing double quote.
+    while (Fill(where) && (buffer[pos] == ' ' || buffer[pos] == '\t')) ++pos;
+    if (!Fill(where)) return;
+    char c = buffer[pos];
+    if (c == ',') {
+      ++pos;
+    } else if (c == kCr) {
+      ++pos;
+      SkipLineFeeds(where);
+    } else if (c == kLf) {
+      ++pos;
+      AfterLineFeed(where);
+    }
+  }
+};
+
+Files::Files() = default;
+Files::~Files() = default;
+
+void Files::FileOpenInput(int number, const std::string& name, const Where& where) {
+  std::string path = name.substr(0, kMaxText);
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (path.empty()) Raise(64, where);
+  if (IsOpen(number)) Raise(55, where);
+
+  auto file = std::make_unique<OpenFile>();
+  file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file->fd < 0) Raise(OpenErrorNumber(errno, path), where);
+  struct stat st;
+  if (fstat(file->fd, &st) != 0) Raise(51, where);
+  if (S_ISDIR(st.st_mode)) Raise(75, where);
+  open_[number] = std::move(file);
+}
+
+std::string Files::FileReadLine(int number, const Where& where) {
+  OpenFile& f = Get(number, where);
+  if (!f.Fill(where)) Raise(62, where);
+  std::string line;
+  for (;;) {
+    const char* start = f.buffer.get() + f.pos;
+    size_t room = std::min(f.len - f.pos, kMaxText - line.size());
+    const char* cr = static_cast<const char*>(std::memchr(start, kCr, room));
+    size_t before = cr != nullptr ? static_cast<size_t>(cr - start) : room;
+    char previous = before > 0 ? start[before - 1] : (line.empty() ? '\0' : line.back());
+    if (cr != nullptr && previous != kLf) {
+      // The usual case: the whole line lies in the buffer.
+      std::string result =
+          line.empty() ? std::string(start, before) : std::move(line.append(start, before));
+      f.pos += before + 1;
+      f.SkipLineFeeds(where);
+      return result;
+    }
+    if (cr != nullptr) ++before;  // LF CR does not end a line: the CR is part of it
+    line.append(start, before);
+    f.pos += before;
+    if (line.size() == kMaxText || !f.Fill(where)) return line;
+  }
+}
+
+double Files::FileReadNumber(int number, const Where& where) {
+  OpenFile& f = Get(number, where);
+  if (!f.SkipBlanks(where)) Raise(62, where);
+  char field[kMaxText];
+  size_t size = 0;
+  char c;
+  while (size < kMaxText && f.Fill(where)) {
+    c = f.buffer[f.pos++];
+    if (c == ',' || c == ' ' || c == kCr || c == kLf) {
+      f.SkipSeparators(c, where);
+      break;
+    }
+    field[size++] = c;
+  }
+  return ParseNumber(std::string_view(field, size));
+}
+
+std::string Files::FileReadString(int number, const Where& where) {
+  OpenFile& f = Get(number, where);
+  if (!f.SkipBlanks(where)) Raise(62, where);
+  std::string field;
+  char c;
+  if (f.TakeIf('"', where)) {
+    // An end of data before the closing quote ends the field with what it holds.
+    while (field.size() < kMaxText && f.Take(c, where)) {
+      if (c == '"') {
+        f.SkipSeparators(c, where);
+        break;
+      }
+      field += c;
+    }
+    return field;
+  }
+  while (field.size() < kMaxText && f.Take(c, where)) {
+    if (c == ',' || c == kCr || c == kLf) {
+      f.SkipSeparators(c, where);
+      break;
+    }
+    field += c;
+  }
+  return field;
+}
+
+int Files::FileAtEnd(int number, const Where& where) {
+  return Get(number, where).Fill(where) ? 0 : -1;
+}
+
+void Files::FileClose(int number) { open_.erase(number); }
+
+void Files::FileCloseAll() { open_.clear(); }
+
+bool Files::IsOpen(int number) const { return open_.count(number) != 0; }
+
+Files::OpenFile& Files::Get(int number, const Where& where) {
+  auto it = open_.find(number);
+  if (it == open_.end()) Raise(54, where);
+  return *it->second;
+}
+
+}  // namespace console

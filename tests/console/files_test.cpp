@@ -1,0 +1,375 @@
+// Cases of the sequential input files, each on small byte fixtures written into a fresh
+// temporary directory that is the current directory while the case runs.
+#include "console/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// The number of the error that `f` raises, or 0 when it raises none.
+template <class F>
+int ErrorOf(F f) {
+  try {
+    f();
+  } catch (const console::TrapError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+// A fresh temporary directory as the current directory, and a `Files` to read in it.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "annuario-files-XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    files_.FileCloseAll();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Writes `bytes` into the file `name` of the temporary directory.
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+
+  // Writes `bytes` into the file "F" and opens it as file 1.
+  void OpenWith(const std::string& bytes) {
+    Write("F", bytes);
+    files_.FileOpenInput(1, "F");
+  }
+
+  console::Files files_;
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class FilesLines : public FilesTest, public ::testing::WithParamInterface<LineCase> {};
+
+// Every expected line comes while `FileAtEnd` is 0; then it is -1 and a read fails with 62.
+TEST_P(FilesLines, ReadsEveryLineThenMeetsTheEnd) {
+  OpenWith(GetParam().bytes);
+  for (const std::string& line : GetParam().lines) {
+    EXPECT_EQ(files_.FileAtEnd(1), 0);
+    EXPECT_EQ(files_.FileReadLine(1), line);
+  }
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilesLines,
+    ::testing::Values(
+        LineCase{"Empty", "", {}}, LineCase{"CrLf", "abc\r\n", {"abc"}},
+        LineCase{"CrLfThenMark", "abc\r\n\x1A", {"abc"}}, LineCase{"CrOnly", "abc\r", {"abc"}},
+        LineCase{"NoLineEnd", "abc", {"abc"}},
+        LineCase{"EmptySecondLine", "abc\r\n\r\n", {"abc", ""}},
+        LineCase{"MarkInTheMiddle",
+                 "ab\x1A"
+                 "cd\r\n",
+                 {"ab"}},
+        LineCase{"MarkFirst",
+                 "\x1A"
+                 "abc\r\n",
+                 {}},
+        LineCase{"LoneLfInsideLine", "a\nb\r\n", {"a\nb"}},
+        LineCase{"LfCrInsideLine", "a\n\rb\r", {"a\n\rb"}},
+        LineCase{"LfCrThenCr", "a\n\r\rb", {"a\n\r", "b"}},
+        LineCase{"SeveralLfsSkipped", "a\r\n\n\nb\r\n", {"a", "b"}},
+        LineCase{"EmptyLine", "\r\n", {""}}, LineCase{"TwoCrs", "\r\r", {"", ""}},
+        LineCase{"CrLinesOnly", "one\rtwo\rthree\r", {"one", "two", "three"}},
+        LineCase{"LfLinesOnly", "one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
+        LineCase{"OrdinaryBytes", "a, \"b\"\t c\x01\x00\xC9\r\n"s, {"a, \"b\"\t c\x01\x00\xC9"s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, LongLinesAreCutAt255Bytes) {
+  std::string line(1000, 'x');
+  for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>('a' + i % 26);
+  OpenWith(line + "\r\n" + std::string(255, 'y') + "\r\nz");
+  EXPECT_EQ(files_.FileReadLine(1), line.substr(0, 255));
+  // The rest of a cut line comes with the reads that follow.
+  EXPECT_EQ(files_.FileReadLine(1), line.substr(255, 255));
+  EXPECT_EQ(files_.FileReadLine(1), line.substr(510, 255));
+  EXPECT_EQ(files_.FileReadLine(1), line.substr(765));
+  // A line of exactly 255 bytes ends before its CR, which then ends an empty line.
+  EXPECT_EQ(files_.FileReadLine(1), std::string(255, 'y'));
+  EXPECT_EQ(files_.FileReadLine(1), "");
+  EXPECT_EQ(files_.FileReadLine(1), "z");
+}
+
+// Line ends that fall on the edges of the 64 KiB blocks in which the file is read.
+TEST_F(FilesTest, LinesAcrossBlockEdges) {
+  std::string bytes;
+  std::vector<std::string> lines;
+  auto add = [&](const std::string& line, const std::string& end) {
+    lines.push_back(line);
+    bytes += line + end;
+  };
+  const std::string filler(80, 'x');
+  while (bytes.size() + 82 <= 65518) add(filler, "\r\n");
+  ASSERT_EQ(bytes.size(), 65518u);
+  add(std::string(17, 'y') + "\n\r" + "z", "\r\n");  // LF at 65535, CR at 65536
+  while (bytes.size() + 82 <= 131058) add(filler, "\r\n");
+  ASSERT_EQ(bytes.size(), 131058u);
+  add(std::string(13, 'w'), "\r\n\n");  // CR at 131071, LFs at 131072 and after
+  add("end", "");
+  OpenWith(bytes);
+  for (const std::string& line : lines) ASSERT_EQ(files_.FileReadLine(1), line);
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+}
+
+struct NumberCase {
+  const char* name;
+  std::string bytes;
+  std::vector<double> numbers;
+};
+
+class FilesNumbers : public FilesTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(FilesNumbers, ReadsEveryFieldThenMeetsTheEnd) {
+  OpenWith(GetParam().bytes);
+  for (double number : GetParam().numbers) EXPECT_EQ(files_.FileReadNumber(1), number);
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(1); }), 62);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilesNumbers,
+    ::testing::Values(
+        NumberCase{"CommasAndBlanks", "12, 3.5,-7\r\n", {12, 3.5, -7}},
+        NumberCase{"BlankSeparates", "1 2", {1, 2}}, NumberCase{"TwoCommas", ",,\r\n", {0, 0, 0}},
+        NumberCase{"TwoCommasNoLineEnd", ",,", {0, 0}}, NumberCase{"EmptyLine", "\r\n", {0}},
+        NumberCase{"InvalidFields", "12abc,abc,12E", {12, 0, 0}},
+        NumberCase{"PointAndExponents", ".5,1E3,1d3", {0.5, 1000, 1000}},
+        NumberCase{"TabFirst", "\t5\r\n", {0}}, NumberCase{"TabEndsNothing", "1\t,2", {1, 2}},
+        NumberCase{"BlanksAroundComma", "  7  ,  8  ", {7, 8}},
+        NumberCase{"BlankTabBlank", "1 \t 2", {1, 2}},
+        NumberCase{"BlankThenLineEnd", "1 \r\n2", {1, 2}},
+        NumberCase{"BlankCommaLineEnd", "1 ,\r\n2", {1, 0, 2}},
+        NumberCase{"EmptyLineIsAField", "1\r\n\r\n2", {1, 0, 2}},
+        NumberCase{"LoneLf", "1\n2", {1, 2}}, NumberCase{"LfCrLf", "1\n\r\n\n3", {1, 3}},
+        NumberCase{"BlankLfCr", "1 \n\r2", {1, 2}},
+        NumberCase{"Ampersand", "&HFFFF,&B101", {-1, 5}},
+        NumberCase{"Register", "1,2,0\r\n3,4,1\r\n5 6 2\r\n", {1, 2, 0, 3, 4, 1, 5, 6, 2}},
+        NumberCase{"BeforeMark", "5 \x1A 6", {5}},
+        NumberCase{"FieldCutAt255", "1" + std::string(254, 'x') + "7", {1, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, RegisterOfManyRecordsReadsAsNumbers) {
+  std::string bytes;
+  for (int k = 1; k <= 226; ++k) {
+    bytes += std::to_string(k) + "," + std::to_string(1000 + k) + "," + std::to_string(k % 3);
+    if (k < 226) bytes += "\r\n";
+  }
+  OpenWith(bytes);
+  for (int k = 1; k <= 226; ++k) {
+    EXPECT_EQ(files_.FileReadNumber(1), k);
+    EXPECT_EQ(files_.FileReadNumber(1), 1000 + k);
+    EXPECT_EQ(files_.FileReadNumber(1), k % 3);
+  }
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+}
+
+struct StringCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> fields;
+};
+
+class FilesStrings : public FilesTest, public ::testing::WithParamInterface<StringCase> {};
+
+TEST_P(FilesStrings, ReadsEveryFieldThenMeetsTheEnd) {
+  OpenWith(GetParam().bytes);
+  for (const std::string& field : GetParam().fields) EXPECT_EQ(files_.FileReadString(1), field);
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadString(1); }), 62);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilesStrings,
+    ::testing::Values(StringCase{"LeadingBlanksSkipped", "  Roma, Lazio\r\n", {"Roma", "Lazio"}},
+                      StringCase{"TrailingBlanksKept", "Roma   ", {"Roma   "}},
+                      StringCase{"TrailingBlanksBeforeLineEnd", "Roma   \r\n", {"Roma   "}},
+                      StringCase{"TabsKept", "Roma\tLazio\t,x", {"Roma\tLazio\t", "x"}},
+                      StringCase{"QuotedWithCommas", "\"a, b, c\"\r\n", {"a, b, c"}},
+                      StringCase{"QuotedWithLineEnds", "\"Ro\r\nma\",x", {"Ro\r\nma", "x"}},
+                      StringCase{"WordAfterQuote", "\"Roma\"   Lazio\r\n", {"Roma", "Lazio"}},
+                      StringCase{"CommaAfterQuote", "\"Roma\" \t ,Lazio", {"Roma", "Lazio"}},
+                      StringCase{"EmptyQuoted", "\"\"\r\n", {""}},
+                      StringCase{"QuoteInsideUnquoted", "a\"b\",c", {"a\"b\"", "c"}},
+                      StringCase{"UnclosedQuote", "\"Roma\r\n", {"Roma\r\n"}},
+                      StringCase{"EmptyLine", "\r\n", {""}},
+                      StringCase{"LoneLf", "Roma\nLazio", {"Roma", "Lazio"}},
+                      StringCase{"BeforeMark", "x\x1Ay", {"x"}},
+                      StringCase{"UnquotedCutAt255",
+                                 std::string(300, 'a'),
+                                 {std::string(255, 'a'), std::string(45, 'a')}},
+                      StringCase{"QuotedCutAt255",
+                                 "\"" + std::string(255, 'a') + "b\"",
+                                 {std::string(255, 'a'), "b\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, EmptyFileEndsAtOnceAndEveryReadFails) {
+  OpenWith("");
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(1); }), 62);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadString(1); }), 62);
+}
+
+TEST_F(FilesTest, FieldReadOfBlanksFailsAndLeavesTheEnd) {
+  OpenWith("   ");
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(1); }), 62);
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
+}
+
+TEST_F(FilesTest, NumberNotOpenFails) {
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(3); }), 54);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(3); }), 54);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadString(3); }), 54);
+  EXPECT_EQ(ErrorOf([&] { files_.FileAtEnd(3); }), 54);
+  OpenWith("a\r\n");
+  files_.FileClose(1);
+  EXPECT_FALSE(files_.IsOpen(1));
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 54);
+}
+
+TEST_F(FilesTest, ErrorCarriesTheCallersLine) {
+  const int line = __LINE__ + 2;
+  try {
+    files_.FileReadLine(9);
+    ADD_FAILURE() << "no error";
+  } catch (const console::TrapError& e) {
+    EXPECT_EQ(e.location, line);
+  }
+}
+
+TEST_F(FilesTest, OpenUnderOpenNumberFailsAndKeepsTheFile) {
+  Write("A", "a1\r\na2\r\n");
+  Write("B", "b1\r\n");
+  files_.FileOpenInput(1, "A");
+  EXPECT_EQ(files_.FileReadLine(1), "a1");
+  EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(1, "B"); }), 55);
+  EXPECT_EQ(files_.FileReadLine(1), "a2");
+  files_.FileClose(1);
+  files_.FileOpenInput(1, "B");
+  EXPECT_EQ(files_.FileReadLine(1), "b1");
+}
+
+TEST_F(FilesTest, SeveralFilesKeepTheirOwnPositions) {
+  Write("A", "a1\r\na2\r\n");
+  Write("B", "b1\r\nb2\r\n");
+  files_.FileOpenInput(1, "A");
+  files_.FileOpenInput(5, "B");
+  EXPECT_EQ(files_.FileReadLine(1), "a1");
+  EXPECT_EQ(files_.FileReadLine(5), "b1");
+  EXPECT_EQ(files_.FileReadLine(1), "a2");
+  files_.FileCloseAll();
+  EXPECT_FALSE(files_.IsOpen(1));
+  EXPECT_FALSE(files_.IsOpen(5));
+}
+
+TEST_F(FilesTest, CloseOfNumberNeverOpenedDoesNothing) {
+  files_.FileClose(7);
+  files_.FileCloseAll();
+  EXPECT_FALSE(files_.IsOpen(7));
+}
+
+TEST_F(FilesTest, NamesAreUpperCasedLettersOnly) {
+  Write("N061", "upper\r\n");
+  Write("X\xE9", "accent\r\n");
+  files_.FileOpenInput(1, "n061");
+  EXPECT_EQ(files_.FileReadLine(1), "upper");
+  files_.FileOpenInput(2, "x\xE9");
+  EXPECT_EQ(files_.FileReadLine(2), "accent");
+  Write("lower", "lower\r\n");
+  EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(3, "lower"); }), 53);
+}
+
+TEST_F(FilesTest, NamesAreCutAt255Bytes) {
+  Write(std::string(255, 'L'), "long\r\n");
+  files_.FileOpenInput(1, std::string(300, 'l'));
+  EXPECT_EQ(files_.FileReadLine(1), "long");
+}
+
+struct OpenErrorCase {
+  const char* name;
+  std::string path;
+  int error;
+};
+
+class FilesOpenErrors : public FilesTest, public ::testing::WithParamInterface<OpenErrorCase> {};
+
+TEST_P(FilesOpenErrors, MapsTheFailure) {
+  Write("PLAIN", "x");
+  std::filesystem::create_directory("SUB");
+  EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(1, GetParam().path); }), GetParam().error);
+  EXPECT_FALSE(files_.IsOpen(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilesOpenErrors,
+    ::testing::Values(OpenErrorCase{"EmptyName", "", 64}, OpenErrorCase{"Missing", "MISSING", 53},
+                      OpenErrorCase{"MissingInSubdirectory", "SUB/MISSING", 53},
+                      OpenErrorCase{"DirectoryMissing", "NODIR/FILE", 76},
+                      OpenErrorCase{"FileAsDirectory", "PLAIN/FILE", 76},
+                      OpenErrorCase{"Directory", "SUB", 75}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, EmptyNameFailsEvenUnderAnOpenNumber) {
+  OpenWith("a\r\n");
+  EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(1, ""); }), 64);
+  EXPECT_EQ(files_.FileReadLine(1), "a");
+}
+
+TEST_F(FilesTest, OpenOfUnreadableFileFailsWith75) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  Write("SECRET", "x");
+  chmod("SECRET", 0);
+  EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(1, "SECRET"); }), 75);
+}
+
+TEST_F(FilesTest, OpenWithNoDescriptorLeftFailsWith67) {
+  Write("F", "x");
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  int error = ErrorOf([&] { files_.FileOpenInput(1, "F"); });
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(error, 67);
+}
+
+TEST_F(FilesTest, ReadFailureOfTheSystemIs51) {
+  // Reading this process's memory at offset 0 fails with an I/O error.
+  std::filesystem::create_symlink("/proc/self/mem", "MEM");
+  if (ErrorOf([&] { files_.FileOpenInput(1, "MEM"); }) != 0) GTEST_SKIP() << "no /proc/self/mem";
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 51);
+}
+
+}  // namespace
