@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
 
   console::Terminal terminal;
   console::Files files;
-  console::Console con(terminal, terminal, terminal, [&] { files.FileCloseAll(); });
+  console::Printer* printer_at_end = nullptr;
+  console::Console con(terminal, terminal, terminal, [&] {
+    files.FileCloseAll();
+    if (printer_at_end) printer_at_end->PrinterDrain();
+  });
   terminal.Attach(con);
   console::Printer printer([] { return console::OpenSystemPrinter(); },
                            [&] { return terminal.TakeBreak(); },
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
                              terminal.Flush();
                              con.EndProgram();
                            });
+  printer_at_end = &printer;
   console::Trap trap;
   frame::Program program(con, files, printer, trap);
   frame::Run(program);

@@ -153,11 +153,15 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
   if (IsOpen(number)) Raise(55, where);
 
   auto file = std::make_unique<OpenFile>();
-  file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a FIFO in place of a data file cannot hold the program in
+  // the open; reads then wait as usual.
+  file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file->fd < 0) Raise(OpenErrorNumber(errno, path), where);
   struct stat st;
   if (fstat(file->fd, &st) != 0) Raise(51, where);
   if (S_ISDIR(st.st_mode)) Raise(75, where);
+  const int flags = fcntl(file->fd, F_GETFL);
+  if (flags < 0 || fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK) < 0) Raise(51, where);
   open_[number] = std::move(file);
 }
 

@@ -127,6 +127,8 @@ Jump Dispatch(Program& p) {
       if (failure && IsPrinterError(failure->number)) {
         p.files.FileCloseAll();
         ReportFailedPrinting(p, failure->number);
+      } else if (failure) {
+        p.printer.PrinterDrain();  // what was printed before the routine was left goes out now
       }
       p.files.FileOpenInput(kTableFile, p.TableFileName);
       View(p);

@@ -372,4 +372,12 @@ TEST_F(FilesTest, ReadFailureOfTheSystemIs51) {
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 51);
 }
 
+TEST_F(FilesTest, FifoInPlaceOfAFileOpensWithoutWaiting) {
+  // With no writer the open would wait for ever; it returns, and the data end at once.
+  ASSERT_EQ(mkfifo("N061", 0600), 0);
+  files_.FileOpenInput(1, "N061");
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
+}
+
 }  // namespace
