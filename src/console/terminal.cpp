@@ -1,1 +1,482 @@
-// The ncurses front end (being written).
+// The ncurses front end. Process-wide state that the signal handlers need lives here: the
+// terminal settings found at start, the precomputed strings that give the terminal back, the
+// curses-mode flag and the break request.
+#define NCURSES_WIDECHAR 1
+#include "console/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace console {
+namespace {
+
+// Whether the terminal is in curses mode; once given back it stays given back.
+enum TermState : int { kIdle, kActive, kRestored };
+std::atomic<int> g_state{kIdle};
+std::atomic<bool> g_break{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// The terminal settings found at start, and what to write to leave curses mode: reset the
+// attributes, show the cursor, end keypad mode, leave the alternate screen.
+termios g_saved_termios;
+bool g_have_termios = false;
+char g_leave[512];
+std::size_t g_leave_length = 0;
+
+alignas(16) char g_signal_stack[64 * 1024];
+std::terminate_handler g_previous_terminate = nullptr;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+
+// Curses colour numbers of the 16 text colours (blue and red, cyan and brown swap places).
+constexpr short kCursesColour[16] = {
+    COLOR_BLACK,     COLOR_BLUE,        COLOR_GREEN,      COLOR_CYAN,
+    COLOR_RED,       COLOR_MAGENTA,     COLOR_YELLOW,     COLOR_WHITE,
+    COLOR_BLACK + 8, COLOR_BLUE + 8,    COLOR_GREEN + 8,  COLOR_CYAN + 8,
+    COLOR_RED + 8,   COLOR_MAGENTA + 8, COLOR_YELLOW + 8, COLOR_WHITE + 8};
+
+// The 40-column screen sits on terminal columns 21-60.
+constexpr int kNarrowOffset = 20;
+
+// Appends the terminfo string `name` to the leave string, without its padding marks.
+void AddLeaveString(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  for (; *s != '\0'; ++s) {
+    if (s[0] == '$' && s[1] == '<') {
+      const char* end = std::strchr(s, '>');
+      if (end != nullptr) {
+        s = end;
+        continue;
+      }
+    }
+    if (g_leave_length < sizeof g_leave) g_leave[g_leave_length++] = *s;
+  }
+}
+
+// Gives the terminal back: with endwin normally, with write(2) and tcsetattr from a signal.
+void GiveBack(bool from_signal) {
+  if (g_state.exchange(kRestored) != kActive) return;
+  if (from_signal) {
+    std::size_t done = 0;
+    while (done < g_leave_length) {
+      ssize_t n = write(STDOUT_FILENO, g_leave + done, g_leave_length - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  } else {
+    endwin();
+  }
+  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+}
+
+// SIGINT: remember the break request.
+void OnBreak(int) { g_break.store(true); }
+
+// Fatal signals and crashes: give the terminal back, then die of the signal as usual.
+void OnFatalSignal(int sig) {
+  GiveBack(true);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// At exit and on an uncaught exception: give the terminal back.
+void OnExit() { Terminal::Restore(); }
+void OnTerminate() {
+  Terminal::Restore();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+
+// Installs the handlers of SIGINT, the fatal signals and SIGPIPE.
+void InstallSignalHandlers() {
+  stack_t stack{};
+  stack.ss_sp = g_signal_stack;
+  stack.ss_size = sizeof g_signal_stack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction on_break {};
+  on_break.sa_handler = OnBreak;
+  sigemptyset(&on_break.sa_mask);
+  on_break.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &on_break, nullptr);
+
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (int sig : kFatalSignals) sigaddset(&fatal.sa_mask, sig);
+  fatal.sa_flags = SA_ONSTACK;
+  for (int sig : kFatalSignals) sigaction(sig, &fatal, nullptr);
+
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// The program's key for a curses key code, "" for keys it does not know.
+std::string MapKeyCode(wint_t code) {
+  auto scan = [](char c) { return std::string{'\0', c}; };
+  switch (code) {
+    case KEY_UP:
+      return scan(72);
+    case KEY_DOWN:
+      return scan(80);
+    case KEY_LEFT:
+      return scan(75);
+    case KEY_RIGHT:
+      return scan(77);
+    case KEY_HOME:
+    case KEY_A1:
+      return scan(71);
+    case KEY_END:
+    case KEY_C1:
+      return scan(79);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return scan(73);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return scan(81);
+    case KEY_B2:
+      return scan(76);
+    case KEY_IC:
+      return scan(82);
+    case KEY_DC:
+      return scan(83);
+    case KEY_BTAB:
+      return scan(15);
+    case KEY_F(11):
+      return scan(static_cast<char>(133));
+    case KEY_F(12):
+      return scan(static_cast<char>(134));
+    case KEY_BACKSPACE:
+      return "\x08";
+    case KEY_ENTER:
+      return "\r";
+    default:
+      if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10)))
+        return scan(static_cast<char>(59 + (code - KEY_F(1))));
+      return "";
+  }
+}
+
+// The program's key for a typed character, "" for characters the code page lacks.
+std::string MapCharacter(wint_t ch) {
+  switch (ch) {
+    case 0:
+      return "";  // a bare 0 would read as the start of a two-byte key
+    case 8:
+    case 127:
+      return "\x08";
+    case '\n':
+    case '\r':
+      return "\r";
+    default:
+      break;
+  }
+  if (ch < 0x80) return std::string(1, static_cast<char>(ch));
+  auto byte = UnicodeToCp437(static_cast<char32_t>(ch));
+  if (!byte) return "";
+  return std::string(1, static_cast<char>(*byte));
+}
+
+bool Active() { return g_state.load() == kActive; }
+
+}  // namespace
+
+bool Terminal::Available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+Terminal::Terminal() {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");  // numbers are read and written with a decimal point
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
+
+  initscr();
+  g_leave_length = 0;
+  AddLeaveString("sgr0");
+  AddLeaveString("cnorm");
+  AddLeaveString("rmkx");
+  AddLeaveString("rmcup");
+  g_state.store(kActive);
+
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  typeahead(-1);  // finish every update even while keys are arriving
+  idlok(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  SetUpColours();
+  untouchwin(stdscr);  // nothing is sent before the first `Present`, not even by get_wch
+
+  InstallSignalHandlers();
+  static bool hooks_installed = false;
+  if (!hooks_installed) {
+    std::atexit(OnExit);
+    g_previous_terminate = std::set_terminate(OnTerminate);
+    hooks_installed = true;
+  }
+}
+
+Terminal::~Terminal() { Restore(); }
+
+void Terminal::Restore() { GiveBack(false); }
+
+void Terminal::SetUpColours() {
+  enum { kMono, kEight, kSixteen } mode = kMono;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 129)
+      mode = kSixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+      mode = kEight;
+  }
+  for (int a = 0; a < 256; ++a) {
+    const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+    attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    bool blank = false;
+    switch (mode) {
+      case kSixteen:
+        pair = static_cast<short>(1 + fg * 8 + bg);
+        init_pair(pair, kCursesColour[fg], kCursesColour[bg]);
+        break;
+      case kEight:
+        // Bright foregrounds are the bold ones. Pair 0 cannot be set, so black on black is
+        // drawn as spaces on black (and dark grey on black as light grey).
+        pair = static_cast<short>((fg & 7) * 8 + bg);
+        if (pair == 0) {
+          pair = 7 * 8;
+          blank = fg == 0;
+          break;
+        }
+        init_pair(pair, kCursesColour[fg & 7], kCursesColour[bg]);
+        if (fg >= 8) attrs |= A_BOLD;
+        break;
+      case kMono:
+        if (bg != 0) attrs |= A_REVERSE;
+        if (fg >= 8) attrs |= A_BOLD;
+        break;
+    }
+    pairs_[a] = pair;
+    attrs_[a] = static_cast<unsigned>(attrs);
+    blank_[a] = blank;
+  }
+  // What erasing leaves: black spaces.
+  cchar_t blank;
+  const wchar_t space[2] = {L' ', L'\0'};
+  setcchar(&blank, space, A_NORMAL, pairs_[0x07], nullptr);
+  wbkgrndset(stdscr, &blank);
+}
+
+void Terminal::Attach(const Console& console) {
+  console_ = &console;
+  full_redraw_ = true;
+}
+
+void Terminal::DrawCell(int y, int x, const Cell& cell) {
+  cchar_t cc;
+  const char32_t c = blank_[cell.attr] ? U' ' : Cp437ToUnicode(cell.ch);
+  const wchar_t glyph[2] = {static_cast<wchar_t>(c), L'\0'};
+  setcchar(&cc, glyph, static_cast<attr_t>(attrs_[cell.attr]), pairs_[cell.attr], nullptr);
+  mvwadd_wch(stdscr, y, x, &cc);  // fails, after storing the cell, in the last corner
+}
+
+void Terminal::ShowSizeNotice(int width, int height) {
+  if (width == notice_width_ && height == notice_height_) return;
+  notice_width_ = width;
+  notice_height_ = height;
+  full_redraw_ = true;
+  char text[96];
+  std::snprintf(text, sizeof text, "Il terminale deve avere almeno 80x25 caratteri (ora %dx%d)",
+                width, height);
+  // Broken into lines at spaces where the terminal is too narrow for it, each line centred.
+  std::vector<std::string> lines{""};
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::string_view word = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > std::size_t(width))
+      lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+  }
+  werase(stdscr);
+  const int top = std::max(0, (height - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int x = std::max(0, (width - static_cast<int>(lines[i].size())) / 2);
+    mvwaddnstr(stdscr, top + static_cast<int>(i), x, lines[i].c_str(), width);
+  }
+  if (cursor_shown_) {
+    curs_set(0);
+    cursor_shown_ = false;
+  }
+  leaveok(stdscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Terminal::Present() {
+  if (!Active()) return;
+  RingDue();
+  int height, width;
+  getmaxyx(stdscr, height, width);
+  if (height < kRows || width < kMaxColumns) {
+    ShowSizeNotice(width, height);
+    return;
+  }
+  notice_width_ = notice_height_ = 0;
+  if (console_ == nullptr) return;
+
+  const Screen& screen = console_->screen();
+  const int offset = screen.Width() == 40 ? kNarrowOffset : 0;
+  const bool all = full_redraw_ || screen.Width() != last_.Width();
+  if (all) werase(stdscr);
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= screen.Width(); ++c)
+      if (all || screen.At(r, c) != last_.At(r, c))
+        DrawCell(r - 1, offset + c - 1, screen.At(r, c));
+  last_ = screen;
+  full_redraw_ = false;
+  PlaceCursor(offset);
+}
+
+void Terminal::PlaceCursor(int offset) {
+  const bool visible = console_->CursorVisible();
+  if (!visible && cursor_shown_) {
+    curs_set(0);
+    cursor_shown_ = false;
+  }
+  leaveok(stdscr, visible ? FALSE : TRUE);
+  if (visible) {
+    const int width = console_->screen().Width();
+    const int col = std::min(std::max(console_->CursorColumn(), 1), width);
+    wmove(stdscr, console_->CursorRow() - 1, offset + col - 1);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (visible && !cursor_shown_) {
+    curs_set(1);
+    cursor_shown_ = true;
+  }
+}
+
+std::string Terminal::Poll() {
+  if (!Active()) return "";
+  for (;;) {
+    wint_t ch = 0;
+    const int kind = wget_wch(stdscr, &ch);
+    if (kind == ERR) return "";
+    std::string key;
+    if (kind == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        full_redraw_ = true;
+        notice_width_ = notice_height_ = 0;
+        clearok(curscr, TRUE);
+        Present();
+        continue;
+      }
+      key = MapKeyCode(ch);
+    } else {
+      key = MapCharacter(ch);
+    }
+    if (!key.empty()) return key;
+  }
+}
+
+void Terminal::Wait() {
+  if (!Active()) return;
+  Present();
+  for (;;) {
+    int wait_ms = -1;
+    if (!tones_.empty()) {
+      const auto left = std::chrono::duration<double, std::milli>(playing_until_ - Clock::now());
+      wait_ms = std::max(0, static_cast<int>(std::ceil(left.count())));
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, wait_ms);
+    if (ready == 0) {
+      RingDue();
+      continue;
+    }
+    // The terminal is gone: end as a hangup does rather than wait on it for ever.
+    const bool gone =
+        ready > 0 ? (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 : errno != EINTR;
+    if (gone) raise(SIGHUP);
+    return;  // input is readable, or a signal came in
+  }
+}
+
+bool Terminal::TakeBreak() { return g_break.exchange(false); }
+
+void Terminal::Flush() {
+  if (Active()) flushinp();
+}
+
+void Terminal::Queue(const Tone& tone) {
+  RingDue();
+  if (tones_.empty() && Clock::now() >= playing_until_)
+    Ring(tone.seconds);
+  else
+    tones_.push_back(tone.seconds);
+}
+
+std::size_t Terminal::Pending() {
+  RingDue();
+  return tones_.size() + (Clock::now() < playing_until_ ? 1 : 0);
+}
+
+void Terminal::WaitOne() {
+  RingDue();
+  if (Clock::now() >= playing_until_) return;
+  std::this_thread::sleep_until(playing_until_);
+  RingDue();
+}
+
+void Terminal::RingDue() {
+  if (!tones_.empty() && Clock::now() >= playing_until_) {
+    const double seconds = tones_.front();
+    tones_.pop_front();
+    Ring(seconds);
+  }
+}
+
+void Terminal::Ring(double seconds) {
+  if (Active()) beep();  // beep sends the bell at once
+  playing_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(seconds));
+}
+
+void Terminal::Exit(int status, const std::string& note) {
+  Restore();
+  if (!note.empty()) {
+    std::fwrite(note.data(), 1, note.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  std::exit(status);
+}
+
+}  // namespace console

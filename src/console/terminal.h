@@ -1,0 +1,87 @@
+// Usage: Terminal t; Console c(t, t, t, close_files); t.Attach(c); (once Terminal::Available())
+//
+// The ncurses front end: shows a `Console` screen on the terminal (80 columns from the top-left
+// corner, 40 columns on terminal columns 21-60, code page 437 glyphs, the 16 colours and blink),
+// turns the terminal's keys into the program's one- and two-byte keys, plays the tone queue on
+// the terminal bell, keeps Ctrl+C as a break request, and gives the terminal back as it was
+// found on every way out (normal end, fatal signals, crashes). One `Terminal` at a time.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+#include "console/devices.h"
+#include "console/screen.h"
+
+namespace console {
+
+class Terminal : public KeySource, public ToneSink, public Host {
+ public:
+  // Whether standard input and standard output are both terminals.
+  static bool Available();
+
+  // Takes over the terminal: UTF-8 locale, curses screen, colours, key modes, signal handlers.
+  Terminal();
+  // Gives the terminal back.
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Sets the console whose screen and cursor `Present` shows.
+  void Attach(const Console& console);
+  // Brings the terminal up to date with the console's screen and cursor, sending only what
+  // changed; shows the size notice instead while the terminal is smaller than 80x25.
+  void Present();
+
+  // Takes the first waiting key in the program's form, or "" when none is waiting.
+  std::string Poll() override;
+  // Shows the screen, then sleeps until input is readable or a signal comes in, ringing the
+  // queued tones as they fall due.
+  void Wait() override;
+  // Whether Ctrl+C (SIGINT) came in since the last call; clears it.
+  bool TakeBreak() override;
+  // Drops every key typed and not yet taken.
+  void Flush() override;
+
+  // Rings the bell for `tone` now, or after the tones before it have played out.
+  void Queue(const Tone& tone) override;
+  // How many tones are queued or still playing.
+  std::size_t Pending() override;
+  // Sleeps until the tone now playing has played out, ringing the next one.
+  void WaitOne() override;
+
+  // Gives the terminal back, writes `note` (when not empty) and a newline on standard error
+  // and ends the process with `status`. The program's screen is not drawn again.
+  [[noreturn]] void Exit(int status, const std::string& note) override;
+
+  // The one way the terminal is given back: leaves curses mode and restores the terminal
+  // settings found at start. Does nothing the second time, or before a `Terminal` exists.
+  static void Restore();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void SetUpColours();
+  void DrawCell(int y, int x, const Cell& cell);
+  void ShowSizeNotice(int width, int height);
+  void PlaceCursor(int offset);
+  void RingDue();
+  void Ring(double seconds);
+
+  const Console* console_ = nullptr;
+  Screen last_;              // the screen as last presented
+  bool full_redraw_ = true;  // the terminal no longer shows `last_`
+  int notice_width_ = 0;     // the size the notice shows, 0 when it is not shown
+  int notice_height_ = 0;
+  bool cursor_shown_ = false;
+  short pairs_[256] = {};     // colour pair per attribute byte
+  unsigned attrs_[256] = {};  // curses attributes per attribute byte
+  bool blank_[256] = {};      // attribute bytes whose glyphs cannot be seen
+  std::deque<double> tones_;  // lengths of the tones waiting to ring, in seconds
+  Clock::time_point playing_until_{};
+};
+
+}  // namespace console

@@ -1,0 +1,75 @@
+// The code page 437 glyph table: known bytes, the way back for typed characters, the UTF-8
+// rendering, and that every glyph fills exactly one terminal cell.
+#include "console/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+using console::Cp437ToUnicode;
+using console::Cp437ToUtf8;
+using console::UnicodeToCp437;
+
+TEST(Cp437, EveryByteComesBackFromItsGlyph) {
+  for (int b = 1; b < 256; ++b) {
+    auto back = UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    ASSERT_TRUE(back.has_value()) << "byte " << b;
+    EXPECT_EQ(*back, b) << "byte " << b;
+  }
+  // Byte 0 is shown as a space, so its glyph reads back as the space byte.
+  EXPECT_EQ(Cp437ToUnicode(0x00), U' ');
+  EXPECT_EQ(UnicodeToCp437(U' '), 0x20);
+}
+
+TEST(Cp437, KnownGlyphs) {
+  struct Case {
+    std::uint8_t byte;
+    char32_t glyph;
+  };
+  const Case cases[] = {
+      {0x00, U' '}, {0x01, U'☺'}, {0x0A, U'◙'}, {0x1F, U'▼'},      {0x20, U' '}, {0x41, U'A'},
+      {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x85, U'à'},      {0x8A, U'è'}, {0x8D, U'ì'},
+      {0x95, U'ò'}, {0x97, U'ù'}, {0x9E, U'₧'}, {0xB0, U'░'},      {0xBA, U'║'}, {0xBB, U'╗'},
+      {0xC4, U'─'}, {0xC9, U'╔'}, {0xCD, U'═'}, {0xDA, U'┌'},      {0xDB, U'█'}, {0xE1, U'ß'},
+      {0xE6, U'µ'}, {0xF8, U'°'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<std::uint32_t>(Cp437ToUnicode(c.byte)),
+              static_cast<std::uint32_t>(c.glyph))
+        << "byte " << int{c.byte};
+}
+
+TEST(Cp437, TypedCharacters) {
+  EXPECT_EQ(UnicodeToCp437(U'\t'), 0x09);
+  EXPECT_EQ(UnicodeToCp437(U'\x7F'), 0x7F);
+  EXPECT_EQ(UnicodeToCp437(U'à'), 0x85);
+  EXPECT_EQ(UnicodeToCp437(U'ä'), 0x84);
+  EXPECT_EQ(UnicodeToCp437(U'♥'), 0x03);
+  EXPECT_EQ(UnicodeToCp437(U'\u00A0'), 0xFF);
+  // Characters the code page lacks.
+  for (char32_t c : {U'€', U'À', U'ő', U'中', U'\U0001F600', U'\u0080'})
+    EXPECT_FALSE(UnicodeToCp437(c).has_value()) << static_cast<std::uint32_t>(c);
+}
+
+TEST(Cp437, Utf8Rendering) {
+  EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "╔═╗");
+  EXPECT_EQ(Cp437ToUtf8("Citt\x85 di Forl\x8D"), "Città di Forlì");
+  EXPECT_EQ(Cp437ToUtf8(std::string("a\0b", 3)), "a b");
+  EXPECT_EQ(Cp437ToUtf8("\x01\x7F\xFF"), "☺⌂\u00A0");
+  EXPECT_EQ(Cp437ToUtf8(""), "");
+}
+
+TEST(Cp437, EveryGlyphIsOneCellWide) {
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(wcwidth(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(b)))), 1)
+        << "byte " << b;
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+}  // namespace
