@@ -8,6 +8,24 @@
 
 namespace frame {
 
+namespace {
+
+// Shows the wrong-code message on row 23 and blanks the old answer on the prompt's row from
+// column 15, before the prompt is asked again.
+void WrongCode(Program& p, int prompt_row) {
+  auto& con = p.con;
+  con.SetColour(30);
+  con.MoveCursor(23, 13);
+  con.PrintText(" CODICE SBAGLIATO : RIPETI IL NUMERO DELL'OPZIONE SCELTA ! ");
+  con.PrintNewLine();
+  con.MoveCursor(prompt_row, 15);
+  con.SetColour(12);
+  con.PrintText(std::string(54, ' '));
+  con.PrintNewLine();
+}
+
+}  // namespace
+
 Jump MainMenu(Program& p) {
   auto& con = p.con;
   con.SelectTextMode();
@@ -55,14 +73,7 @@ Jump MainMenu(Program& p) {
     if (p.ActionChoice == 3) return Jump::RegionScope;
     if (p.ActionChoice == 4) return Jump::DioceseScope;
     if (p.ActionChoice == 5) con.EndProgram();
-    con.SetColour(30);  // label 640
-    con.MoveCursor(23, 13);
-    con.PrintText(" CODICE SBAGLIATO : RIPETI IL NUMERO DELL'OPZIONE SCELTA ! ");
-    con.PrintNewLine();
-    con.MoveCursor(21, 15);
-    con.SetColour(12);
-    con.PrintText(std::string(54, ' '));
-    con.PrintNewLine();
+    WrongCode(p, 21);  // label 640
   }
 }
 
@@ -139,14 +150,7 @@ Jump Dispatch(Program& p) {
       return Jump::MainMenu;
     }
     if (p.ActionChoice == 5) con.EndProgram();
-    con.SetColour(30);
-    con.MoveCursor(23, 13);
-    con.PrintText(" CODICE SBAGLIATO : RIPETI IL NUMERO DELL'OPZIONE SCELTA ! ");
-    con.PrintNewLine();
-    con.MoveCursor(22, 15);
-    con.SetColour(12);
-    con.PrintText(std::string(54, ' '));
-    con.PrintNewLine();
+    WrongCode(p, 22);
   }
 }
 
