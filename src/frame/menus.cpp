@@ -128,7 +128,13 @@ void View(Program& p) {
 Jump Dispatch(Program& p) {
   auto& con = p.con;
   for (;;) {
-    Call(p, [&] { ActionMenu(p); });
+    // An answer too large for a number leaves no choice to carry out: as with any error outside
+    // a routine, every file is closed and the main menu is shown afresh.
+    const auto menu_failure = Call(p, [&] { ActionMenu(p); });
+    if (menu_failure && menu_failure->number == 6) {
+      p.files.FileCloseAll();
+      return Jump::MainMenu;
+    }
     if (p.ActionChoice == 1) {
       View(p);
       return Jump::MainMenu;

@@ -553,6 +553,30 @@ INSTANTIATE_TEST_SUITE_P(
                       OutsideCase{"AnswerTooLargeAtTheNoDataMenu", {{5, 0}}, {"4", "5", "1e39"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An answer too large at the table-action menu leaves no choice to carry out: nothing is
+// printed or viewed, whatever the scope's own answer was, and the main menu comes afresh.
+TEST(FrameErrorOutsideARoutine, AnswerTooLargeAtTheActionMenuGoesBackToTheMainMenu) {
+  for (const std::vector<std::string>& scope :
+       {std::vector<std::string>{"1"}, std::vector<std::string>{"2", "3"}}) {
+    ProgramRig rig;
+    rig.dir.Write("ANAG06", Register());
+    rig.dir.Write("N061", TableLines(83));
+    rig.dir.Write("N064", TableLines(84));
+    rig.keys.Type("x");
+    AnswerAll(rig.keys, scope);
+    AnswerAll(rig.keys, {"1e39"});
+    const std::size_t menu = rig.keys.Left();
+    rig.keys.Answer("5");
+
+    const Outcome out = rig.RunProgram();
+
+    ASSERT_TRUE(out.ended) << scope.size();
+    ExpectScreen(rig.keys.screens[menu], 80, MainMenuScreen(), kRedOnBlack);
+    EXPECT_EQ(rig.paper.bytes, "") << "nothing was printed";
+    EXPECT_FALSE(rig.files.IsOpen(frame::kTableFile));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Flat control flow
 
