@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -179,8 +180,12 @@ struct Printer::State {
   std::function<void()> end_program;
   std::unique_ptr<PrinterDevice> device;
 
-  // Bytes collected and not yet handed to the device.
-  std::vector<std::uint8_t> block;
+  // Bytes collected and not yet handed to the device: block[0, size). It is handed over as soon
+  // as it holds kPrinterBlock bytes, and no single step adds more than a text's room on the
+  // line and one end-of-line, so it never needs more than kCapacity.
+  static constexpr std::size_t kCapacity = kPrinterBlock + 2 * kPrinterWidth;
+  std::unique_ptr<std::uint8_t[]> block{new std::uint8_t[kCapacity]};
+  std::size_t size = 0;
   // The index in `block` of the carriage return of each end-of-line, in order.
   std::vector<std::size_t> line_ends;
   // The column after the bytes already handed to the device.
@@ -190,14 +195,14 @@ struct Printer::State {
 
   // Hands the block to the device when it is full.
   void FlushIfFull(const Where& where) {
-    if (block.size() >= kPrinterBlock) Flush(where);
+    if (size >= kPrinterBlock) Flush(where);
   }
 
   // Collects an end-of-line.
   void CollectEndLine(const Where& where) {
-    line_ends.push_back(block.size());
-    block.push_back(kCarriageReturn);
-    block.push_back(kLineFeed);
+    line_ends.push_back(size);
+    block[size++] = kCarriageReturn;
+    block[size++] = kLineFeed;
     column = 0;
     FlushIfFull(where);
   }
@@ -207,7 +212,8 @@ struct Printer::State {
   void CollectText(std::string_view text, const Where& where) {
     while (!text.empty()) {
       const std::size_t n = std::min<std::size_t>(text.size(), kPrinterWidth - column);
-      block.insert(block.end(), text.begin(), text.begin() + n);
+      std::memcpy(block.get() + size, text.data(), n);
+      size += n;
       text.remove_prefix(n);
       column = static_cast<std::uint16_t>(column + n);
       if (column >= kPrinterWidth) {
@@ -236,13 +242,13 @@ struct Printer::State {
   // Hands the whole block to the device and forgets it; on a failure the column is the one
   // left by the bytes the device took.
   PrinterStatus Hand() {
-    if (block.empty()) return PrinterStatus::Accepted;
+    if (size == 0) return PrinterStatus::Accepted;
     if (!device) device = make_device();
     std::size_t accepted = 0;
-    const PrinterStatus status = device->Send(block.data(), block.size(), accepted);
-    if (status != PrinterStatus::Accepted) column = Replay(std::min(accepted, block.size()));
+    const PrinterStatus status = device->Send(block.get(), size, accepted);
+    if (status != PrinterStatus::Accepted) column = Replay(std::min(accepted, size));
     sent_column = column;
-    block.clear();
+    size = 0;
     line_ends.clear();
     return status;
   }
@@ -260,7 +266,6 @@ Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device,
   state_->make_device = std::move(device);
   state_->break_check = std::move(break_check);
   state_->end_program = std::move(end_program);
-  state_->block.reserve(kPrinterBlock + 2 * kPrinterWidth);
 }
 
 Printer::~Printer() { PrinterDrain(); }
