@@ -24,6 +24,9 @@ ROWS, COLUMNS = 25, 80
 # The last bytes of the title screen: the prompt, then the bottom right corner of its box.
 TITLE_PROMPT = "PREMERE UN TASTO PER CONTINUARE".encode()
 TITLE_END = "╝".encode()
+# How the terminal update reaches row 25 and blanks its 40 cyan columns.
+ROW25 = b"\x1b[25;"
+ROW25_BLANKS = b"\x1b[40X"
 MENU_PROMPT = b"Indicare il numero dell'opzione scelta (1-2-3-4-5):"
 
 
@@ -218,8 +221,12 @@ def terminal_env(printer=None):
 
 
 def title_shown(output):
+    """Whether the title screen is complete: the prompt, the box's bottom right corner, and
+    then the cyan blanks of row 25 that the same update paints last."""
     at = output.rfind(TITLE_PROMPT)
-    return at >= 0 and output.find(TITLE_END, at) >= 0
+    at = output.find(TITLE_END, at) if at >= 0 else -1
+    at = output.find(ROW25, at) if at >= 0 else -1
+    return at >= 0 and output.find(ROW25_BLANKS, at) >= 0
 
 
 def less_screen_shown(marker, name):
