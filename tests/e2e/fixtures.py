@@ -1,0 +1,101 @@
+"""Small yearbooks for the end-to-end tests, written into a test's own folder.
+
+Data:
+  A yearbook folder holds the diocese register ANAG06 (226 records "region,institutes,status"
+  with CR LF) and any table data files and table text files a test asks for, all in code page
+  437 with CR LF line ends.
+  Table lines are recognisable by their place: `table_lines(name, n)` gives n lines of 79
+  characters, line k reading "│ <name> riga <k> ......│", so that a test can tell from the
+  screen which line of which file stands on a row.
+"""
+
+import hashlib
+import os
+from typing import Dict, Iterable, List, Optional
+
+DIOCESES = 226
+
+
+def table_line(name: str, k: int, width: int = 79) -> str:
+    """Returns line k of the invented table `name`, `width` characters long."""
+    if width < 20:
+        return ("%s%d" % (name, k)).ljust(width, "-")[:width]
+    return "│" + (" %s riga %03d " % (name, k)).ljust(width - 2, ".") + "│"
+
+
+def table_lines(name: str, count: int, width: int = 79) -> List[str]:
+    """Returns lines 1 to `count` of the invented table `name`."""
+    return [table_line(name, k, width) for k in range(1, count + 1)]
+
+
+def text_lines(name: str, count: int) -> List[str]:
+    """Returns `count` lines of the invented text of table `name`."""
+    return ["Nota %s numero %d" % (name, i) for i in range(1, count + 1)]
+
+
+def write_lines(path: str, lines: Iterable[str]):
+    """Writes text lines in code page 437, each ended by CR LF."""
+    with open(path, "wb") as f:
+        for line in lines:
+            f.write(line.encode("cp437") + b"\r\n")
+
+
+def write_register(folder: str, statuses: Optional[Dict[int, int]] = None,
+                   records: int = DIOCESES):
+    """Writes ANAG06 with status 1 for every diocese but those in `statuses`."""
+    statuses = statuses or {}
+    lines = ["%d,%d,%d" % (1 + code % 16, 10 + code, statuses.get(code, 1))
+             for code in range(1, records + 1)]
+    write_lines(os.path.join(folder, "ANAG06"), lines)
+
+
+def write_table(folder: str, data_name: str, text_name: Optional[str], lines: List[str],
+                texts: Optional[List[str]] = None):
+    """Writes a table data file and, unless `text_name` is None, its text file."""
+    write_lines(os.path.join(folder, data_name), lines)
+    if text_name is not None:
+        write_lines(os.path.join(folder, text_name), texts if texts is not None else [])
+
+
+def yearbook(folder: str, statuses: Optional[Dict[int, int]] = None,
+             national: int = 83, areas: int = 84, regions=(1,), dioceses=(1,),
+             short_dioceses=()) -> str:
+    """Writes a small yearbook: the register, the national table, the three area tables, the
+    listed region tables and the listed diocese tables, each with a text of 3 lines.
+
+    Short dioceses get status 2 in the register and a table of 20 lines.
+    """
+    statuses = dict(statuses or {})
+    for code in short_dioceses:
+        statuses[code] = 2
+    write_register(folder, statuses)
+    if national:
+        write_table(folder, "N061", "NT061", table_lines("N061", national),
+                    text_lines("NT061", 3))
+    for area in (2, 3, 4):
+        if areas:
+            write_table(folder, "N06%d" % area, "NT06%d" % area,
+                        table_lines("N06%d" % area, areas), text_lines("NT06%d" % area, 3))
+    for code in regions:
+        write_table(folder, "R06%d" % code, "RT06%d" % code, table_lines("R06%d" % code, 83),
+                    text_lines("RT06%d" % code, 3))
+    for code in dioceses:
+        write_table(folder, "D06%d" % code, "DT06%d" % code, table_lines("D06%d" % code, 84),
+                    text_lines("DT06%d" % code, 3))
+    for code in short_dioceses:
+        write_table(folder, "D06%d" % code, "DT06%d" % code, table_lines("D06%d" % code, 20),
+                    text_lines("DT06%d" % code, 3))
+    return folder
+
+
+def snapshot(folder: str) -> Dict[str, str]:
+    """Returns every entry below `folder` with the SHA-256 of its content (or "dir")."""
+    result = {}
+    for root, dirs, files in os.walk(folder):
+        for d in dirs:
+            result[os.path.relpath(os.path.join(root, d), folder)] = "dir"
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                result[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
+    return result

@@ -1,0 +1,214 @@
+"""End-to-end tests of printing: the bytes that reach a printer file, the failure message of a
+printer that takes nothing (and the view that follows it), and a yearbook folder that stays
+untouched by a session that views and prints.
+
+Data: the printer is the file, device or FIFO named by ANNUARIO_PRINTER, always outside the
+yearbook folder; the FIFO cases keep their reader (or its absence) in the test process.
+"""
+
+import errno
+import os
+import time
+import unittest
+
+import fixtures
+from harness import (ACTION_PROMPT, GREEN, RED, YELLOW, E2ECase, to_main_menu,
+                     wait_action_menu, wait_main_menu)
+from test_viewer import TEXTS, full_view
+
+CRLF = b"\r\n"
+
+
+def encoded(lines):
+    """Returns the code page 437 bytes of each line."""
+    return [line.encode("cp437") for line in lines]
+
+
+def failure_message(cause: str) -> str:
+    """Returns the row-25 message of a failed printing."""
+    return " STAMPA NON RIUSCITA: " + cause + " - PREMERE UN TASTO "
+
+
+class PrintingTest(E2ECase):
+    """What is printed, and what a failing printer shows."""
+
+    def walk_national_view(self, session):
+        """Goes through the five screens of the national table of 83 lines."""
+        for what, expected in full_view("N061", 0):
+            session.wait(lambda s: s.lines() == expected, what)
+            session.keys("Space")
+        wait_main_menu(session)
+
+    def test_printouts_reach_the_printer_byte_for_byte(self):
+        data = self.folder("yearbook")
+        fixtures.write_register(data, {11: 2})
+        national = fixtures.table_lines("N061", 83)
+        fixtures.write_table(data, "N061", "NT061", national, TEXTS)
+        # Lines of 30 characters share printed lines two by two; an empty line prints nothing.
+        short = fixtures.table_lines("D0611", 20, width=30)
+        short_file = short[:16] + [""] + short[16:]
+        short_texts = ["Nota a, con virgola", "  rientrata", "", "\"tra virgolette\""]
+        fixtures.write_table(data, "D0611", "DT0611", short_file, short_texts)
+        s = self.start(data)
+        to_main_menu(s)
+        s.answer("1")
+        wait_action_menu(s)
+        s.answer("3")
+        self.walk_national_view(s)
+        # The hidden answer 2 prints and views as 3 does.
+        s.answer("4")
+        s.answer("11")
+        wait_action_menu(s)
+        s.answer("2")
+        s.wait_text(2, 1, short[0])
+        s.keys("Space")
+        wait_main_menu(s)
+        s.answer("5")
+        self.assert_ended_cleanly(s)
+
+        first = CRLF + CRLF.join(encoded(national)) + CRLF + \
+            b"".join(t + CRLF for t in encoded(TEXTS))
+        b = encoded(short)
+        pairs = [b[i] + b[i + 1] for i in range(0, 20, 2)]
+        second = CRLF + CRLF.join(pairs) + CRLF + b"".join(t + CRLF for t in encoded(short_texts))
+        with open(s.printer, "rb") as f:
+            printed = f.read()
+        self.assertEqual(printed[:len(first)], first)
+        self.assertEqual(printed[len(first):], second)
+
+    def test_line_placement_at_the_edges(self):
+        national = fixtures.table_lines("N061", 83)
+        l79, l80 = fixtures.table_line("R061", 1), fixtures.table_line("R061", 4, width=80)
+        a30, b30 = fixtures.table_line("R061", 2, width=30), fixtures.table_line("R061", 3, 30)
+        views = full_view("N061", 0)
+        cases = [
+            # what, the main-menu answers, data lines, text lines (None: no text file), the
+            # screens shown before the main menu, the expected printout
+            ("a last line of 80 characters", ["3", "1"], [l79, a30, b30, l80], ["Nota"], [],
+             [CRLF, l79, CRLF, a30 + b30, CRLF, l80, CRLF, CRLF, "Nota", CRLF]),
+            ("no text file", ["1"], national, None, views[:4],
+             [CRLF, CRLF.join(encoded(national))]),
+            ("an empty data file", ["3", "1"], [], ["Nota", ""], [("black page", [""] * 25)],
+             [CRLF, CRLF, "Nota", CRLF, CRLF]),
+        ]
+        for what, answers, lines, texts, screens, expected in cases:
+            with self.subTest(what):
+                data = self.folder("yearbook-%d" % len(os.listdir(self.tmp)))
+                fixtures.write_register(data)
+                name = "N061" if answers == ["1"] else "R061"
+                fixtures.write_lines(os.path.join(data, name), lines)
+                if texts is not None:
+                    fixtures.write_lines(os.path.join(data, name[0] + "T" + name[1:]), texts)
+                s = self.start(data)
+                to_main_menu(s)
+                for answer in answers:
+                    s.answer(answer)
+                wait_action_menu(s)
+                s.answer("3")
+                for title, rows in screens:
+                    s.wait(lambda sc: sc.lines() == rows, title)
+                    s.keys("Space")
+                wait_main_menu(s)
+                s.answer("5")
+                self.assert_ended_cleanly(s)
+                with open(s.printer, "rb") as f:
+                    printed = f.read()
+                want = b"".join(p if isinstance(p, bytes) else p.encode("cp437")
+                                for p in expected)
+                self.assertEqual(printed, want)
+                s.close()
+
+    def test_a_failed_printing_is_told_on_row_25_and_the_view_follows(self):
+        cases = [
+            ("/dev/full", "CARTA ESAURITA"),
+            ("a folder that does not exist", "STAMPANTE NON PRONTA"),
+            ("a FIFO without a reader", "STAMPANTE NON PRONTA"),
+            ("a FIFO whose reader never reads", "STAMPANTE NON PRONTA"),
+        ]
+        for what, cause in cases:
+            with self.subTest(what):
+                data = self.folder("yearbook-%d" % len(os.listdir(self.tmp)))
+                fixtures.write_register(data)
+                fixtures.write_table(data, "N061", "NT061", fixtures.table_lines("N061", 83),
+                                     TEXTS)
+                printer = self.printer_for(what)
+                s = self.start(data, printer=printer)
+                to_main_menu(s)
+                s.answer("1")
+                wait_action_menu(s)
+                s.type("3")
+                s.wait_text(22, 13, ACTION_PROMPT + "3")
+                started = time.monotonic()
+                s.keys("Enter")
+                message = failure_message(cause)
+                # A stalled printer is given up after its time-out (at the action menu's
+                # end-of-line and again for the printout), so that case may take a while.
+                screen = s.wait_text(25, 1, message, timeout=40)
+                if "never reads" in what:
+                    self.assertGreaterEqual(time.monotonic() - started, 4.5,
+                                            "a stalled printer must be waited for")
+                self.assert_text(screen, 25, 1, message, fg=YELLOW, bg=RED, blink=False)
+                self.assertEqual(screen.text(25, len(message) + 1).strip(), "")
+                # The action menu is still there above the message.
+                self.assert_text(screen, 12, 23, "          1. VISIONE TABELLA         ",
+                                 fg=RED, bg=GREEN)
+                s.keys("Space")
+                self.walk_national_view(s)
+                s.close()
+
+    def printer_for(self, what: str) -> str:
+        """Makes the printer of a failure case and returns its path."""
+        if what == "/dev/full":
+            return "/dev/full"
+        base = self.folder("printer-%d" % len(os.listdir(self.tmp)))
+        if what == "a folder that does not exist":
+            return os.path.join(base, "missing", "printer.out")
+        path = os.path.join(base, "fifo")
+        os.mkfifo(path)
+        if what == "a FIFO whose reader never reads":
+            reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+            self.addCleanup(os.close, reader)
+            writer = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+            try:
+                while True:
+                    os.write(writer, b"x" * 65536)
+            except OSError as e:
+                if e.errno != errno.EAGAIN:
+                    raise
+            os.close(writer)
+        return path
+
+    def test_the_yearbook_folder_is_left_as_it_was(self):
+        data = fixtures.yearbook(self.folder("yearbook"), statuses={24: 0},
+                                 short_dioceses=(11,))
+        fixtures.write_table(data, "N061", "NT061", fixtures.table_lines("N061", 83), TEXTS)
+        before = fixtures.snapshot(data)
+        s = self.start(data)
+        to_main_menu(s)
+        s.answer("1")
+        wait_action_menu(s)
+        s.answer("3")
+        self.walk_national_view(s)
+        s.answer("4")
+        s.answer("11")
+        wait_action_menu(s)
+        s.answer("1")
+        s.wait_text(2, 1, fixtures.table_line("D0611", 1))
+        s.keys("Space")
+        wait_main_menu(s)
+        s.answer("4")
+        s.answer("24")
+        s.answer("1")
+        wait_main_menu(s)
+        s.answer("1")
+        wait_action_menu(s)
+        s.answer("1")
+        self.walk_national_view(s)
+        s.answer("5")
+        self.assert_ended_cleanly(s)
+        self.assertEqual(fixtures.snapshot(data), before)
+        self.assertGreater(os.path.getsize(s.printer), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
