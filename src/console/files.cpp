@@ -166,9 +166,15 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
 }
 
 std::string Files::FileReadLine(int number, const Where& where) {
+  std::string line;
+  FileReadLine(number, line, where);
+  return line;
+}
+
+void Files::FileReadLine(int number, std::string& line, const Where& where) {
   OpenFile& f = Get(number, where);
   if (!f.Fill(where)) Raise(62, where);
-  std::string line;
+  line.clear();
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
     size_t room = std::min(f.len - f.pos, kMaxText - line.size());
@@ -176,17 +182,16 @@ std::string Files::FileReadLine(int number, const Where& where) {
     size_t before = cr != nullptr ? static_cast<size_t>(cr - start) : room;
     char previous = before > 0 ? start[before - 1] : (line.empty() ? '\0' : line.back());
     if (cr != nullptr && previous != kLf) {
-      // The usual case: the whole line lies in the buffer.
-      std::string result =
-          line.empty() ? std::string(start, before) : std::move(line.append(start, before));
+      // The usual case: the rest of the line lies in the buffer.
+      line.append(start, before);
       f.pos += before + 1;
       f.SkipLineFeeds(where);
-      return result;
+      return;
     }
     if (cr != nullptr) ++before;  // LF CR does not end a line: the CR is part of it
     line.append(start, before);
     f.pos += before;
-    if (line.size() == kMaxText || !f.Fill(where)) return line;
+    if (line.size() == kMaxText || !f.Fill(where)) return;
   }
 }
 
@@ -237,16 +242,25 @@ int Files::FileAtEnd(int number, const Where& where) {
   return Get(number, where).Fill(where) ? 0 : -1;
 }
 
-void Files::FileClose(int number) { open_.erase(number); }
+void Files::FileClose(int number) {
+  open_.erase(number);
+  last_ = nullptr;
+}
 
-void Files::FileCloseAll() { open_.clear(); }
+void Files::FileCloseAll() {
+  open_.clear();
+  last_ = nullptr;
+}
 
 bool Files::IsOpen(int number) const { return open_.count(number) != 0; }
 
 Files::OpenFile& Files::Get(int number, const Where& where) {
+  if (last_ != nullptr && last_number_ == number) return *last_;
   auto it = open_.find(number);
   if (it == open_.end()) Raise(54, where);
-  return *it->second;
+  last_number_ = number;
+  last_ = it->second.get();
+  return *last_;
 }
 
 }  // namespace console

@@ -26,6 +26,8 @@ class Files {
   void FileOpenInput(int number, const std::string& name, const Where& where = Where::current());
   // Reads the next line, without its ending CR and the LFs after it.
   std::string FileReadLine(int number, const Where& where = Where::current());
+  // Reads the next line into `line`, reusing its storage.
+  void FileReadLine(int number, std::string& line, const Where& where = Where::current());
   // Reads the next numeric field.
   double FileReadNumber(int number, const Where& where = Where::current());
   // Reads the next string field, without its enclosing double quotes.
@@ -44,6 +46,9 @@ class Files {
   struct OpenFile;
   OpenFile& Get(int number, const Where& where);
   std::map<int, std::unique_ptr<OpenFile>> open_;
+  // The file the last operation used, found again without a look-up.
+  int last_number_ = 0;
+  OpenFile* last_ = nullptr;
 };
 
 }  // namespace console

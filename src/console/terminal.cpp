@@ -430,7 +430,9 @@ void Terminal::Wait() {
   }
 }
 
-bool Terminal::TakeBreak() { return g_break.exchange(false); }
+bool Terminal::TakeBreak() {
+  return g_break.load(std::memory_order_relaxed) && g_break.exchange(false);
+}
 
 void Terminal::Flush() {
   if (Active()) flushinp();

@@ -2,19 +2,25 @@
 // separating end-of-line and the text part. Nothing else goes to the printer.
 #include "tables/printing.h"
 
+#include <string>
+
 namespace tables {
 
 void PrintTable(frame::Program& p) {
   auto& files = p.files;
   auto& printer = p.printer;
-  while (!files.FileAtEnd(frame::kTableFile))
-    printer.PrinterWrite(files.FileReadLine(frame::kTableFile));
+  std::string line;  // the line just read, its storage kept from line to line
+  while (!files.FileAtEnd(frame::kTableFile)) {
+    files.FileReadLine(frame::kTableFile, line);
+    printer.PrinterWrite(line);
+  }
   printer.PrinterFlush();
   files.FileCloseAll();
   files.FileOpenInput(frame::kTextFile, p.TextFileName);  // label 4010
   printer.PrinterEndLine();
   while (!files.FileAtEnd(frame::kTextFile)) {  // label 4020
-    printer.PrinterWrite(files.FileReadLine(frame::kTextFile));
+    files.FileReadLine(frame::kTextFile, line);
+    printer.PrinterWrite(line);
     printer.PrinterEndLine();
   }
   files.FileClose(frame::kTextFile);
