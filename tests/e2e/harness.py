@@ -8,7 +8,8 @@ Data:
            that groups run in parallel with each other and with anything else.
   Session  one run of the program in a pane of that server: a wrapper shell starts it in the
            fixture folder and, once it ends, writes its exit status, its stderr and `stty -a`
-           into the session's run folder (which is never the fixture folder).
+           into the session's run folder (which is never the fixture folder); everything the
+           program sends to the terminal is copied there too, to count its bells.
 
 Every wait polls the screen (or the run folder) until what is expected shows, with a deadline;
 nothing here sleeps for a fixed time to let the program catch up.
@@ -324,8 +325,8 @@ class Session:
     """One run of the program in a tmux pane, with its screen, keys and end."""
 
     def __init__(self, folder: str, run_dir: str, printer: Optional[str] = None,
-                 width: int = 80, height: int = 25, args: Optional[List[str]] = None,
-                 binary: Optional[str] = None, alternate_screen: bool = True):
+                 width: int = 80, height: int = 25, alternate_screen: bool = True,
+                 term: Optional[str] = None):
         self.server = server()
         self.server.sessions += 1
         self.name = "s%d" % self.server.sessions
@@ -334,12 +335,14 @@ class Session:
         wrapper = os.path.join(run_dir, "wrapper.sh")
         with open(wrapper, "w") as f:
             f.write(WRAPPER)
-        program = os.path.abspath(binary or BINARY)
+        program = os.path.abspath(BINARY)
         env = ["-e", "LANG=C.UTF-8", "-e", "RUN=" + run_dir]
         if printer is not None:
             env += ["-e", "ANNUARIO_PRINTER=" + printer]
+        # Another terminal type than the pane's own is given to the program alone.
+        program_words = (["env", "TERM=" + term] if term else []) + [program]
         command = " ".join(_quote(a) for a in
-                           ["sh", wrapper, os.path.abspath(folder), program] + (args or []))
+                           ["sh", wrapper, os.path.abspath(folder)] + program_words)
         # Without the alternate screen (as on a terminal that has none) the program's last
         # screen stays in the pane after it ends. The option is set in the same command queue,
         # before the server reads anything from the new pane.

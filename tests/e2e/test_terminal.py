@@ -1,6 +1,6 @@
 """End-to-end tests of the terminal around the program: a window resized below 80x25 while a
-table page or a prompt is shown, a window too small from the start, and a walk through every
-scope of the sample yearbook in data/.
+table page or a prompt is shown, a window too small from the start, a terminal of 8 colours,
+and a walk through every scope of the sample yearbook in data/.
 
 Data: the screens captured before a resize are compared cell by cell (glyph, colours, blink)
 with the ones redrawn after it.
@@ -10,9 +10,11 @@ import os
 import unittest
 
 import fixtures
-from harness import (AREA_PROMPT, DIOCESE_PROMPT, MAIN_PROMPT, NARROW_TOP, NO_DATA_PROMPT,
-                     REGION_PROMPT, WIDE_BOTTOM, E2ECase, to_main_menu, wait_action_menu,
-                     wait_main_menu, wait_prompt, wait_title)
+from harness import (AREA_PROMPT, BLACK, DIOCESE_PROMPT, MAIN_PROMPT, NARROW_TOP,
+                     NO_DATA_PROMPT, RED, REGION_PROMPT, WIDE_BOTTOM, WRONG_CODE, YELLOW,
+                     E2ECase, to_main_menu, wait_action_menu, wait_main_menu, wait_prompt,
+                     wait_title)
+from test_screens import MAIN_MENU
 
 SAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                        "data"))
@@ -70,6 +72,26 @@ class TerminalTest(E2ECase):
         wait_title(s)
         s.keys("Space")
         wait_main_menu(s)
+
+    def test_an_8_colour_terminal_gets_bright_colours_as_bold(self):
+        data = fixtures.yearbook(self.folder("yearbook"))
+        s = self.start(data, term="screen")
+        screen = to_main_menu(s)
+        for row, col, text, fg, bg in MAIN_MENU:
+            self.assert_text(screen, row, col, text, fg=fg, bg=bg, blink=False)
+        s.answer("9")
+        screen = s.wait_text(23, 13, WRONG_CODE)
+        self.assert_text(screen, 23, 13, WRONG_CODE, fg=YELLOW, bg=RED, blink=True)
+        s.answer("1")
+        wait_action_menu(s)
+        s.answer("1")
+        screen = s.wait_text(24, 1, WIDE_BOTTOM)
+        self.assert_text(screen, 1, 1, fixtures.table_line("N061", 1), fg=YELLOW, bg=BLACK)
+        s.keys("Space")
+        s.wait_text(2, 1, NARROW_TOP)
+        s.keys("C-c")
+        s.keys("Space")
+        self.assert_ended_cleanly(s, 0)
 
     def test_every_scope_of_the_sample_yearbook(self):
         self.assertTrue(os.path.exists(os.path.join(SAMPLE, "ANAG06")), SAMPLE)
