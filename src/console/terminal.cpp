@@ -473,6 +473,7 @@ void Terminal::Ring(double seconds) {
 }
 
 void Terminal::Exit(int status, const std::string& note) {
+  Present();  // the last screen, a fatal report included, reaches the terminal before it goes
   Restore();
   if (!note.empty()) {
     std::fwrite(note.data(), 1, note.size(), stderr);

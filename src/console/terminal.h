@@ -54,7 +54,7 @@ class Terminal : public KeySource, public ToneSink, public Host {
   void WaitOne() override;
 
   // Gives the terminal back, writes `note` (when not empty) and a newline on standard error
-  // and ends the process with `status`. The program's screen is not drawn again.
+  // and ends the process with `status`, once the last screen has been drawn.
   [[noreturn]] void Exit(int status, const std::string& note) override;
 
   // The one way the terminal is given back: leaves curses mode and restores the terminal

@@ -142,10 +142,8 @@ class ExitsTest(E2ECase):
             self.assertLess(time.monotonic(), deadline, "the program did not open " + path)
             time.sleep(harness.POLL_INTERVAL)
 
-    # Fault: the fatal report is written into the screen but the program ends without sending
-    # it to the terminal, so on a terminal without an alternate screen (where the program's
-    # last screen stays) it never shows; only the stderr copy is there.
-    @unittest.expectedFailure
+    # On a terminal without an alternate screen the program's last screen stays, so the fatal
+    # report can be read there as well as on stderr.
     def test_the_fatal_report_shows_on_the_screen(self):
         data = self.folder("no_register")
         s = self.start(data, alternate_screen=False)

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,8 +58,10 @@ const std::string kActionPrompt = "Indicare il numero dell'opzione scelta (1-3-4
 
 // Whether `note` is the fatal report of error `number`.
 bool IsReportOf(const std::string& note, int number) {
-  return std::regex_match(note,
-                          std::regex("Error " + std::to_string(number) + "  at pgm-ctr: [0-9]+ "));
+  const std::string head = "Error " + std::to_string(number) + "  at pgm-ctr: ";
+  if (!note.starts_with(head) || note.size() < head.size() + 2 || note.back() != ' ') return false;
+  const std::string location = note.substr(head.size(), note.size() - head.size() - 1);
+  return location.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
