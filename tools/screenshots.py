@@ -4,8 +4,9 @@
 The program runs on the sample yearbook in data/ inside a private tmux server of 80x25 cells.
 The script walks it through the title screen, the main menu, the national table and its text
 page; at each stop it reads the screen with `tmux capture-pane -e` (the characters with their
-SGR colour codes), turns the terminal colours back into the colours of the PC text palette and
-draws the 80x25 cells into a PNG with a monospace font that has the box-drawing glyphs.
+SGR colour codes), reads it into cells with the end-to-end tests' parser (tests/e2e/harness.py),
+turns the terminal colours back into the colours of the PC text palette and draws the 80x25
+cells into a PNG with a monospace font that has the box-drawing glyphs.
 
 Files written (into doc/screenshots/ unless --out says otherwise):
   title.png   the title screen, the 40-column box centred on terminal columns 21-60
@@ -22,7 +23,6 @@ Usage: tools/screenshots.py [--binary build/annuario] [--data data] [--out doc/s
 
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -30,6 +30,9 @@ import tempfile
 import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import harness  # noqa: E402  (the parser of `capture-pane -e` and the viewer's borders)
+
 DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 COLUMNS, ROWS = 80, 25
 
@@ -40,15 +43,6 @@ PC_PALETTE = [
     (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
     (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
 ]
-# The program shows PC colour n as terminal colour ANSI_OF_PC[n]: blue and red, cyan and brown
-# swap places. This is the way back, from the terminal's colour to the PC's.
-ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
-PC_OF_ANSI = [ANSI_OF_PC.index(i) for i in range(16)]
-
-# The borders that the table viewer draws, as they appear on the terminal.
-WIDE_BOTTOM = "└" + "─" * 21 + ("┴" + "─" * 10) * 4 + "┴" + "─" * 11 + "┘"
-NARROW_TOP = "┌" + "─" * 21 + ("┬" + "─" * 6) * 8 + "┐"
-NARROW_BOTTOM = "└" + "─" * 21 + ("┴" + "─" * 6) * 8 + "┘"
 
 
 def load_pillow():
@@ -65,118 +59,20 @@ def load_pillow():
         sys.exit("screenshots: Pillow is missing (Debian package python3-pil)")
 
 
-def xterm_rgb(index):
-    """Returns the colour of a 256-colour index, the first 16 taken as PC colours."""
+def xterm_rgb(colour):
+    """Returns the RGB of a terminal colour (a 256-colour index, the first 16 taken as PC
+    colours, or an (r, g, b) triple as it is)."""
+    if isinstance(colour, tuple):
+        return colour
+    index = colour
     if index < 16:
-        return PC_PALETTE[PC_OF_ANSI[index]]
+        return PC_PALETTE[harness.PC_OF_ANSI[index]]
     if index < 232:
         index -= 16
         steps = [0, 95, 135, 175, 215, 255]
         return (steps[index // 36], steps[(index // 6) % 6], steps[index % 6])
     grey = 8 + 10 * (index - 232)
     return (grey, grey, grey)
-
-
-class Pen:
-    """The current SGR state: foreground, background, bold, reverse."""
-
-    def __init__(self):
-        self.reset()
-
-    def reset(self):
-        """Sets the state of a terminal after SGR 0: light grey on black."""
-        self.fg = None  # None, or ("ansi", n), or ("rgb", (r, g, b))
-        self.bg = None
-        self.bold = False
-        self.reverse = False
-
-    def apply(self, params):
-        """Applies the parameters of one SGR sequence."""
-        codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
-        i = 0
-        while i < len(codes):
-            c = codes[i]
-            if c == 0:
-                self.reset()
-            elif c == 1:
-                self.bold = True
-            elif c == 22:
-                self.bold = False
-            elif c == 7:
-                self.reverse = True
-            elif c == 27:
-                self.reverse = False
-            elif 30 <= c <= 37:
-                self.fg = ("ansi", c - 30)
-            elif 90 <= c <= 97:
-                self.fg = ("ansi", c - 90 + 8)
-            elif 40 <= c <= 47:
-                self.bg = ("ansi", c - 40)
-            elif 100 <= c <= 107:
-                self.bg = ("ansi", c - 100 + 8)
-            elif c == 39:
-                self.fg = None
-            elif c == 49:
-                self.bg = None
-            elif c in (38, 48) and i + 1 < len(codes):
-                colour = None
-                if codes[i + 1] == 5 and i + 2 < len(codes):
-                    colour = ("ansi", codes[i + 2]) if codes[i + 2] < 16 else \
-                        ("rgb", xterm_rgb(codes[i + 2]))
-                    i += 2
-                elif codes[i + 1] == 2 and i + 4 < len(codes):
-                    colour = ("rgb", tuple(codes[i + 2:i + 5]))
-                    i += 4
-                if c == 38:
-                    self.fg = colour
-                else:
-                    self.bg = colour
-            # Blinking (5, 25), italics and underline have no place on the PNG.
-            i += 1
-
-    def colours(self):
-        """Returns the (foreground, background) RGB pair of the current state."""
-
-        def rgb(colour, default, brighten):
-            if colour is None:
-                index = default
-            elif colour[0] == "rgb":
-                return colour[1]
-            else:
-                index = colour[1]
-            # A terminal of 8 colours gets the bright foregrounds as bold ones.
-            if brighten and index < 8:
-                index += 8
-            return xterm_rgb(index)
-
-        fg = rgb(self.fg, 7, self.bold)
-        bg = rgb(self.bg, 0, False)
-        return (bg, fg) if self.reverse else (fg, bg)
-
-
-# One piece of a captured row: an SGR sequence, another escape sequence, or one character.
-TOKEN = re.compile(r"\x1b\[([0-9;:]*)m|\x1b\[[0-9;:?]*[A-Za-z]|\x1b[^\[]|([^\x1b])")
-
-
-def parse_capture(text):
-    """Turns the output of `capture-pane -e` into ROWS rows of COLUMNS (char, fg, bg) cells."""
-    blank = (" ", PC_PALETTE[7], PC_PALETTE[0])
-    grid = []
-    pen = Pen()
-    for line in text.split("\n")[:ROWS]:
-        row = []
-        for m in TOKEN.finditer(line):
-            if m.group(2) is not None:
-                fg, bg = pen.colours()
-                row.append((m.group(2), fg, bg))
-            elif m.group(1) is not None:
-                pen.apply(m.group(1))
-        row = row[:COLUMNS]
-        row += [blank] * (COLUMNS - len(row))
-        grid.append(row)
-    while len(grid) < ROWS:
-        grid.append([blank] * COLUMNS)
-    return grid
 
 
 def is_line_glyph(ch):
@@ -293,7 +189,8 @@ class Renderer:
     def save(self, snapshot, path):
         """Draws the snapshot (with a PC underline cursor where the cursor stands) as PNG."""
         text, cursor = snapshot
-        grid = parse_capture(text)
+        grid = [[(cell.ch, xterm_rgb(cell.fg_term), xterm_rgb(cell.bg_term)) for cell in row]
+                for row in harness.parse_capture(text, COLUMNS, ROWS).rows]
         image = self.Image.new("RGB", (COLUMNS * self.width, ROWS * self.height))
         for r, row in enumerate(grid):
             for c, (ch, fg, bg) in enumerate(row):
@@ -344,15 +241,15 @@ def main():
         scope = session.settle(menu, lambda rows: "(1-3-4-5):" in rows[21], "table-action menu")
 
         session.send("1", "Enter")
-        first = session.settle(scope, lambda rows: rows[23].startswith(WIDE_BOTTOM),
+        first = session.settle(scope, lambda rows: rows[23].startswith(harness.WIDE_BOTTOM),
                                "first table page")
         renderer.save(first, os.path.join(args.out, "table.png"))
 
         # Second page, middle view, last page, then the text page.
         pages = [
-            ("second table page", lambda rows: rows[1].startswith(NARROW_TOP)),
-            ("middle view", lambda rows: rows[22].startswith(NARROW_BOTTOM)),
-            ("last table page", lambda rows: rows[1].startswith(NARROW_TOP)),
+            ("second table page", lambda rows: rows[1].startswith(harness.NARROW_TOP)),
+            ("middle view", lambda rows: rows[22].startswith(harness.NARROW_BOTTOM)),
+            ("last table page", lambda rows: rows[1].startswith(harness.NARROW_TOP)),
             ("text page", lambda rows: not any(r.strip() for r in rows[12:])
              and not any("┌" in r or "└" in r for r in rows)),
         ]

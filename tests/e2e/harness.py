@@ -2,7 +2,8 @@
 
 Data:
   Cell     one character cell of the terminal: the glyph, the PC palette foreground (0-15) and
-           background (0-7) it was drawn in, blink and bold.
+           background (0-7) it was drawn in, blink and bold, and the terminal colours behind
+           them (a 256-colour index or an (r, g, b) triple) for colours outside the palette.
   Screen   the 25x80 (or whatever the pane has) grid of cells parsed from `capture-pane -e`.
   Server   one tmux server per test process, on its own socket in its own temporary folder, so
            that groups run in parallel with each other and with anything else.
@@ -22,7 +23,7 @@ import subprocess
 import tempfile
 import time
 import unittest
-from typing import Callable, List, NamedTuple, Optional
+from typing import Callable, List, NamedTuple, Optional, Tuple, Union
 
 # Set by run_e2e.py from its --binary argument.
 BINARY: Optional[str] = None
@@ -51,17 +52,21 @@ OTHER_ESCAPE = re.compile(r"\x1b(?:\[[0-9;:?]*[A-Za-ln-z]|\][^\x07]*\x07|[()][0-
 
 
 class Cell(NamedTuple):
-    """One terminal cell: its glyph and the PC colours it was drawn in."""
+    """One terminal cell: its glyph, the PC colours it was drawn in (-1: none of the palette's)
+    and the terminal colours as shown, bold foregrounds already made bright."""
 
     ch: str
     fg: int
     bg: int
     blink: bool
     bold: bool
+    fg_term: Union[int, Tuple[int, int, int]] = 7
+    bg_term: Union[int, Tuple[int, int, int]] = 0
 
 
 class Pen:
-    """The SGR state while a capture is read: terminal colour indexes, or None for default."""
+    """The SGR state while a capture is read: 256-colour indexes, (r, g, b) direct colours, or
+    None for the default."""
 
     def __init__(self):
         self.reset()
@@ -113,11 +118,11 @@ class Pen:
                     self.bg = codes[i + 2]
                 i += 2
             elif c in (38, 48) and i + 4 < len(codes) and codes[i + 1] == 2:
-                # The program never asks for direct colours; keep them recognisable as wrong.
+                # The program never asks for direct colours; they match no PC colour.
                 if c == 38:
-                    self.fg = 1000
+                    self.fg = tuple(codes[i + 2:i + 5])
                 else:
-                    self.bg = 1000
+                    self.bg = tuple(codes[i + 2:i + 5])
                 i += 4
             i += 1
 
@@ -128,15 +133,14 @@ class Pen:
         if self.reverse:
             fg, bg = bg, fg
 
-        def pc(index):
-            return PC_OF_ANSI[index] if 0 <= index < 16 else -1
-
-        fg_pc = pc(fg)
-        bg_pc = pc(bg)
         # A terminal of 8 colours gets the bright foregrounds as bold ones.
-        if self.bold and 0 <= fg_pc < 8:
-            fg_pc += 8
-        return Cell(ch, fg_pc, bg_pc, self.blink, self.bold)
+        if self.bold and isinstance(fg, int) and 0 <= fg < 8:
+            fg += 8
+
+        def pc(colour):
+            return PC_OF_ANSI[colour] if isinstance(colour, int) and 0 <= colour < 16 else -1
+
+        return Cell(ch, pc(fg), pc(bg), self.blink, self.bold, fg, bg)
 
 
 class Screen:
