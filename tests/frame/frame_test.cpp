@@ -20,11 +20,7 @@
 
 namespace {
 
-// Names a case in test output by its `name`.
-template <class Case>
-auto operator<<(std::ostream& os, const Case& c) -> decltype(c.name, os) {
-  return os << c.name;
-}
+using testing_support::operator<<;  // names a case in test output
 
 using testing_support::ActionMenuCells;
 using testing_support::AnswerAll;
