@@ -242,6 +242,10 @@ int Files::FileAtEnd(int number, const Where& where) {
   return Get(number, where).Fill(where) ? 0 : -1;
 }
 
+int Files::FileAtEndOfFields(int number, const Where& where) {
+  return Get(number, where).SkipBlanks(where) ? 0 : -1;
+}
+
 void Files::FileClose(int number) {
   open_.erase(number);
   last_ = nullptr;

@@ -34,6 +34,9 @@ class Files {
   std::string FileReadString(int number, const Where& where = Where::current());
   // -1 when no data is left in file `number`, 0 otherwise.
   int FileAtEnd(int number, const Where& where = Where::current());
+  // Skips the blanks that a field read of file `number` would skip first; -1 when the end of
+  // data follows them, so that no field is left to read, 0 otherwise.
+  int FileAtEndOfFields(int number, const Where& where = Where::current());
   // Closes file `number`; a number that is not open is ignored.
   void FileClose(int number);
   // Closes every open file.

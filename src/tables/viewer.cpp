@@ -101,10 +101,11 @@ void ViewTable(frame::Program& p) {
   frame::KeypressWait(p);
   con.ClearScreen();
 
-  // The text page: at most 12 string fields, one per row.
+  // The text page: at most 12 string fields, one per row. Blanks with nothing behind them hold
+  // no field, so they end the page as the end of the file does (label 3100).
   files.FileOpenInput(frame::kTextFile, p.TextFileName);
   for (int row = 1;; ++row) {
-    if (files.FileAtEnd(frame::kTextFile)) break;  // label 3100
+    if (files.FileAtEndOfFields(frame::kTextFile)) break;
     if (row == 13) {
       files.FileClose(frame::kTextFile);
       break;

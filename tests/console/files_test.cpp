@@ -247,6 +247,33 @@ TEST_F(FilesTest, FieldReadOfBlanksFailsAndLeavesTheEnd) {
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
 }
 
+// The end of the fields: the blanks a field read would skip first, then the end of data.
+TEST_F(FilesTest, EndOfFieldsIsTheEndOfDataBehindBlanks) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int at_end;
+    std::string then;  // the line read next when a field is left
+  };
+  for (const Case& c :
+       {Case{"no bytes", "", -1, ""}, Case{"blanks", "   ", -1, ""},
+        Case{"blanks before the mark", "  \x1A x", -1, ""},
+        Case{"blanks past a block", std::string(70000, ' '), -1, ""},
+        Case{"blanks then a field", "  Roma\r\n", 0, "Roma"},
+        Case{"a tab is a field", " \t", 0, "\t"}, Case{"a line end is a field", " \r\n", 0, ""}}) {
+    OpenWith(c.bytes);
+    EXPECT_EQ(files_.FileAtEndOfFields(1), c.at_end) << c.name;
+    if (c.at_end == 0) {
+      EXPECT_EQ(files_.FileReadLine(1), c.then) << c.name;
+    } else {
+      EXPECT_EQ(files_.FileAtEnd(1), -1) << c.name;
+      EXPECT_EQ(ErrorOf([&] { files_.FileReadString(1); }), 62) << c.name;
+    }
+    files_.FileClose(1);
+  }
+  EXPECT_EQ(ErrorOf([&] { files_.FileAtEndOfFields(1); }), 54);
+}
+
 TEST_F(FilesTest, NumberNotOpenFails) {
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(3); }), 54);
   EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(3); }), 54);
