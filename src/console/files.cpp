@@ -195,7 +195,7 @@ void Files::FileReadLine(int number, std::string& line, const Where& where) {
   }
 }
 
-double Files::FileReadNumber(int number, const Where& where) {
+float Files::FileReadNumber(int number, const Where& where) {
   OpenFile& f = Get(number, where);
   if (!f.SkipBlanks(where)) Raise(62, where);
   char field[kMaxText];

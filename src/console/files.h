@@ -28,8 +28,8 @@ class Files {
   std::string FileReadLine(int number, const Where& where = Where::current());
   // Reads the next line into `line`, reusing its storage.
   void FileReadLine(int number, std::string& line, const Where& where = Where::current());
-  // Reads the next numeric field.
-  double FileReadNumber(int number, const Where& where = Where::current());
+  // Reads the next numeric field, as the nearest single-precision number.
+  float FileReadNumber(int number, const Where& where = Where::current());
   // Reads the next string field, without its enclosing double quotes.
   std::string FileReadString(int number, const Where& where = Where::current());
   // -1 when no data is left in file `number`, 0 otherwise.

@@ -144,14 +144,14 @@ TEST_F(FilesTest, LinesAcrossBlockEdges) {
 struct NumberCase {
   const char* name;
   std::string bytes;
-  std::vector<double> numbers;
+  std::vector<float> numbers;
 };
 
 class FilesNumbers : public FilesTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(FilesNumbers, ReadsEveryFieldThenMeetsTheEnd) {
   OpenWith(GetParam().bytes);
-  for (double number : GetParam().numbers) EXPECT_EQ(files_.FileReadNumber(1), number);
+  for (float number : GetParam().numbers) EXPECT_EQ(files_.FileReadNumber(1), number);
   EXPECT_EQ(files_.FileAtEnd(1), -1);
   EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(1); }), 62);
 }
@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"Ampersand", "&HFFFF,&B101", {-1, 5}},
         NumberCase{"Register", "1,2,0\r\n3,4,1\r\n5 6 2\r\n", {1, 2, 0, 3, 4, 1, 5, 6, 2}},
         NumberCase{"BeforeMark", "5 \x1A 6", {5}},
+        // Rounded once to the nearest single, not through a double onto the midpoint.
+        NumberCase{"RoundsOnce", "16777217.000000001,1.00000005960464478", {16777218, 1.0000001f}},
         NumberCase{"FieldCutAt255", "1" + std::string(254, 'x') + "7", {1, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
