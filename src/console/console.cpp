@@ -21,8 +21,8 @@ constexpr std::size_t kAnswerLimit = 255;
 
 }  // namespace
 
-Console::Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> close_files)
-    : keys_(keys), tones_(tones), host_(host), close_files_(std::move(close_files)) {
+Console::Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> at_end)
+    : keys_(keys), tones_(tones), host_(host), at_end_(std::move(at_end)) {
   screen_.Reset(80, attr_);
 }
 
@@ -138,7 +138,7 @@ std::string Console::TextFrom(std::string_view s, int n, const Where& where) {
 
 void Console::EndProgram(int status, const std::string& note) {
   while (tones_.Pending() > 0) tones_.WaitOne();
-  close_files_();
+  at_end_();
   host_.Exit(status, note);
   std::abort();  // a host's Exit never comes back
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/number.h"
-#include "frame/menus.h"
 #include "scopes/register.h"
 
 namespace scopes {
@@ -23,21 +22,21 @@ bool WholeBetween(float x, int low, int high) {
 }
 
 // Prints `text` at `row`, `col` and ends the line.
-void PrintAt(frame::Program& p, int row, int col, const std::string& text) {
+void PrintAt(program::Program& p, int row, int col, const std::string& text) {
   p.con.MoveCursor(row, col);
   p.con.PrintText(text);
   p.con.PrintNewLine();
 }
 
 // Opens the chosen table data file and goes on into the table-action dispatch.
-frame::Jump OpenTable(frame::Program& p) {
-  p.files.FileOpenInput(frame::kTableFile, p.TableFileName);
-  return frame::Dispatch(p);
+program::Jump OpenTable(program::Program& p) {
+  p.files.FileOpenInput(program::kTableFile, p.TableFileName);
+  return program::Jump::Dispatch;
 }
 
 }  // namespace
 
-frame::Jump NationalScope(frame::Program& p) {
+program::Jump NationalScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 0;
   con.SelectTextMode();
@@ -52,7 +51,7 @@ frame::Jump NationalScope(frame::Program& p) {
   return OpenTable(p);
 }
 
-frame::Jump AreaScope(frame::Program& p) {
+program::Jump AreaScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 1;
   con.SelectTextMode();
@@ -76,7 +75,7 @@ frame::Jump AreaScope(frame::Program& p) {
   return OpenTable(p);
 }
 
-frame::Jump RegionScope(frame::Program& p) {
+program::Jump RegionScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 0;
   con.SelectTextMode();
@@ -111,7 +110,7 @@ frame::Jump RegionScope(frame::Program& p) {
   return OpenTable(p);
 }
 
-frame::Jump DioceseScope(frame::Program& p) {
+program::Jump DioceseScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 1;
   con.SelectTextMode();
@@ -148,7 +147,7 @@ frame::Jump DioceseScope(frame::Program& p) {
   return OpenTable(p);
 }
 
-frame::Jump NoData(frame::Program& p) {
+program::Jump NoData(program::Program& p) {
   auto& con = p.con;
   con.Beep();
   con.Beep();
@@ -163,7 +162,7 @@ frame::Jump NoData(frame::Program& p) {
   PrintAt(p, 17, 23, "              2. USCITA              ");
   con.MoveCursor(19, 16);
   const float answer = con.AskNumber("Indicare il numero dell'opzione scelta (1-2):  ");
-  if (answer == 1) return frame::Jump::MainMenu;
+  if (answer == 1) return program::Jump::MainMenu;
   con.EndProgram();
 }
 
