@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +18,10 @@ namespace console {
 
 class Files {
  public:
-  Files();
+  // `while_waiting` runs while a read waits for a file that has nothing to send yet (a FIFO, a
+  // device): when the wait begins, after every signal that interrupts it and at least every
+  // 200 ms. It may end the program; it is how a break request still counts there.
+  explicit Files(std::function<void()> while_waiting = {});
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -48,6 +52,7 @@ class Files {
  private:
   struct OpenFile;
   OpenFile& Get(int number, const Where& where);
+  std::function<void()> while_waiting_;
   std::map<int, std::unique_ptr<OpenFile>> open_;
   // The file the last operation used, found again without a look-up.
   int last_number_ = 0;

@@ -7,7 +7,8 @@ namespace program {
 
 Services::Services(console::KeySource& keys, console::ToneSink& tones, console::Host& host,
                    PrinterFactory make_printer)
-    : con(keys, tones, host,
+    : files([this] { con.CheckBreak(); }),
+      con(keys, tones, host,
           [this] {
             files.FileCloseAll();
             printer.PrinterDrain();

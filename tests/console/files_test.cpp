@@ -2,6 +2,7 @@
 // temporary directory that is the current directory while the case runs.
 #include "console/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -400,6 +401,55 @@ TEST_F(FilesTest, FifoInPlaceOfAFileOpensWithoutWaiting) {
   files_.FileOpenInput(1, "N061");
   EXPECT_EQ(files_.FileAtEnd(1), -1);
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
+}
+
+// A file that is no regular file may have nothing to send: the read waits for it and runs the
+// owner's `while_waiting` meanwhile, which may end the wait for good (here by throwing).
+TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
+  struct Stop {};
+  struct Case {
+    const char* name;
+    bool fifo;
+    std::string before;   // written before the read
+    std::string on_wait;  // written by the hook when it first runs
+    int stop_at;          // the hook's call that throws, 0 for none
+    int calls;            // how often the hook runs
+    std::string line;     // the line read; empty when the read is stopped
+  };
+  // The byte after the line end is there too: otherwise the read would wait to see whether
+  // more LFs follow.
+  for (const Case& c : {Case{"regular file", false, "abc\r\nx", "", 1, 0, "abc"},
+                        Case{"data waiting in a FIFO", true, "abc\r\nx", "", 1, 0, "abc"},
+                        Case{"data coming later", true, "", "abc\r\nx", 0, 1, "abc"},
+                        Case{"nothing ever sent", true, "", "", 1, 1, ""}}) {
+    int writer = -1;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo("P", 0600), 0);
+      writer = open("P", O_RDWR);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(write(writer, c.before.data(), c.before.size()), ssize_t(c.before.size()));
+    } else {
+      Write("P", c.before);
+    }
+    int calls = 0;
+    console::Files files([&] {
+      ++calls;
+      if (calls == c.stop_at) throw Stop{};
+      if (calls == 1) {
+        ASSERT_EQ(write(writer, c.on_wait.data(), c.on_wait.size()), ssize_t(c.on_wait.size()));
+      }
+    });
+    files.FileOpenInput(1, "P");
+    if (c.line.empty()) {
+      EXPECT_THROW(files.FileReadLine(1), Stop) << c.name;
+    } else {
+      EXPECT_EQ(files.FileReadLine(1), c.line) << c.name;
+    }
+    EXPECT_EQ(calls, c.calls) << c.name;
+    files.FileCloseAll();
+    if (writer >= 0) close(writer);
+    std::filesystem::remove("P");
+  }
 }
 
 }  // namespace

@@ -118,3 +118,13 @@ def stalled_fifo(path: str) -> int:
     finally:
         os.close(writer)
     return reader
+
+
+def silent_fifo(path: str) -> int:
+    """Makes a FIFO at `path` with a writer that never writes.
+
+    Returns the writer's descriptor, opened for reading and writing so that the open needs no
+    reader; the caller closes it when done. A reader of the FIFO waits for data that never come.
+    """
+    os.mkfifo(path)
+    return os.open(path, os.O_RDWR)

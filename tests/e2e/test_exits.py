@@ -17,9 +17,9 @@ import unittest
 
 import fixtures
 import harness
-from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NO_DATA_PROMPT, WIDE_BOTTOM, E2ECase,
-                     start_national_printout, to_main_menu, wait_action_menu, wait_prompt,
-                     wait_title)
+from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NARROW_BOTTOM, NO_DATA_PROMPT, WIDE_BOTTOM,
+                     E2ECase, start_national_printout, to_main_menu, wait_action_menu,
+                     wait_prompt, wait_title)
 
 
 class ExitsTest(E2ECase):
@@ -88,6 +88,45 @@ class ExitsTest(E2ECase):
         s.keys("C-c")
         s.keys("Space")
         self.assert_ended_cleanly(s, 0)
+
+    def test_ctrl_c_ends_a_wait_on_a_data_file_that_sends_nothing(self):
+        # Each file in turn is a FIFO whose writer never writes: the program sleeps in its read
+        # (not in a key wait) when Ctrl+C comes, and ends there as at a printed text.
+        line = fixtures.table_line
+        pages = [(24, WIDE_BOTTOM), (3, line("N061", 25)), (23, NARROW_BOTTOM),
+                 (3, line("N061", 64))]
+        cases = [
+            # what, the FIFO, the answers after the title screen, the table pages turned
+            ("the register at start-up", "ANAG06", None, 0),
+            ("the table data file, viewed", "N061", ["1", "1"], 0),
+            ("the table data file, printed", "N061", ["1", "3"], 0),
+            ("the table text file", "NT061", ["1", "1"], 4),
+        ]
+        for number, (what, name, answers, turned) in enumerate(cases):
+            with self.subTest(what):
+                data = fixtures.yearbook(self.folder("yearbook%d" % number))
+                fifo = os.path.join(data, name)
+                os.remove(fifo)
+                self.addCleanup(os.close, fixtures.silent_fifo(fifo))
+                s = self.start(data)
+                key_wait = None  # the system call of the last key wait
+                if answers is None:
+                    self.wait_open(s.program_pid(), fifo)
+                else:
+                    to_main_menu(s)
+                    s.answer(answers[0])
+                    wait_action_menu(s)
+                    key_wait = s.wait_asleep()
+                    s.answer(answers[1])
+                    for row, text in pages[:turned]:
+                        s.wait_text(row, 1, text)
+                        key_wait = s.wait_asleep()
+                        s.keys("Space")
+                s.wait_asleep(other_than=key_wait)
+                s.keys("C-c")
+                self.assert_ended_cleanly(s, 0)
+                self.assertEqual(s.stderr(), "")
+                s.close()
 
     def test_signals_restore_the_terminal(self):
         fifo = os.path.join(self.folder("printer"), "fifo")
