@@ -201,9 +201,15 @@ void Console::WriteByte(std::uint8_t b) {
 }
 
 void Console::CheckBreak() {
-  if (!keys_.TakeBreak()) return;
+  if (!BreakPending()) return;
+  break_requested_ = false;
   keys_.Flush();
   EndProgram();
+}
+
+bool Console::BreakPending() {
+  if (keys_.TakeBreak()) break_requested_ = true;
+  return break_requested_;
 }
 
 void Console::CursorLeft() {

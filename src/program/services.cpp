@@ -13,7 +13,9 @@ Services::Services(console::KeySource& keys, console::ToneSink& tones, console::
             files.FileCloseAll();
             printer.PrinterDrain();
           }),
-      printer(std::move(make_printer), [this] { con.CheckBreak(); }),
+      printer(
+          std::move(make_printer), [this] { con.CheckBreak(); },
+          [this] { return con.BreakPending(); }),
       program(con, files, printer, trap) {}
 
 }  // namespace program

@@ -128,6 +128,28 @@ class ExitsTest(E2ECase):
                 self.assertEqual(s.stderr(), "")
                 s.close()
 
+    def test_ctrl_c_during_a_slow_printout_ends_the_program_soon(self):
+        # A table of 168 KB to a printer that takes 1 KB a second through a 4 KiB pipe: Ctrl+C
+        # ends the program within 3 seconds, not once the 64 KiB block has gone out, and the
+        # printer has got an exact beginning of the printout.
+        data = self.folder("big")
+        fixtures.write_register(data)
+        lines = fixtures.table_lines("N061", 2100)
+        fixtures.write_table(data, "N061", "NT061", lines, fixtures.text_lines("NT061", 3))
+        printer = fixtures.SlowFifoReader(os.path.join(self.folder("printer"), "fifo"))
+        self.addCleanup(printer.close)
+        s = self.start(data, printer=printer.path)
+        start_national_printout(s)
+        printer.wait_received(1)
+        s.keys("C-c")
+        self.assertEqual(s.wait_exit(timeout=3.0), 0)
+        self.assert_ended_cleanly(s, 0)
+        paper = printer.close()
+        printout = b"\r\n" + b"\r\n".join(line.encode("cp437") for line in lines)
+        self.assertGreater(len(paper), 0)
+        self.assertLess(len(paper), len(printout))
+        self.assertEqual(paper, printout[:len(paper)])
+
     def test_signals_restore_the_terminal(self):
         fifo = os.path.join(self.folder("printer"), "fifo")
         self.addCleanup(os.close, fixtures.stalled_fifo(fifo))

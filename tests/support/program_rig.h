@@ -66,8 +66,8 @@ struct PaperTrail {
 class RecordingPrinter : public console::PrinterDevice {
  public:
   explicit RecordingPrinter(PaperTrail& trail) : trail_(trail) {}
-  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size,
-                              std::size_t& accepted) override {
+  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                              const console::PrinterOfferEnd&) override {
     ++trail_.sends;
     accepted = 0;
     while (accepted < size) {
