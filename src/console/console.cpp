@@ -113,6 +113,7 @@ float Console::AskNumber(std::string_view prompt, const Where& where) {
         WriteByte(first);
       }
     } else if ((key.size() == 1 && first == 8) || key == std::string("\0K", 2)) {
+      // Backspace, or Left arrow: 0 and scan code 75, the letter K.
       if (!line.empty()) rub_out();
     } else if (key.size() == 1 && first == 27) {
       while (!line.empty()) rub_out();

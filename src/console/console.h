@@ -67,9 +67,8 @@ class Console {
   // A `line break`: column 1 of the next row, scrolling rows 1-24 on rows 24 and 25.
   void LineBreak();
 
-  // The key-line flag; never set by the program, kept because the title screen's step list
-  // clears it.
-  bool KeyLineShown() const { return key_line_; }
+  // Sets the key-line flag. The program never does: the flag is kept because the title
+  // screen's step list clears it.
   void ShowKeyLine() { key_line_ = true; }
 
  private:

@@ -270,6 +270,7 @@ void LoadRegister(program::Program& p) {
 }
 
 void LookUpDiocesiName(program::Program& p, float code) {
+  // Each code is compared in turn: casting `code` to int would be undefined for a huge value.
   for (int k = 1; k <= kDioceses; ++k) {
     if (code == k) {
       p.DiocesiName = DiocesiNameTable()[k - 1];

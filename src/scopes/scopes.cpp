@@ -14,7 +14,8 @@ namespace {
 const std::string kVeldoran = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
 const std::string kAnnuario = "     ANNUARIO ZEB -  edizione 2006     ";
 
-// Whether `x` is one of the whole numbers `low` to `high`.
+// Whether `x` is one of the whole numbers `low` to `high`. The answer is compared with each of
+// them in turn rather than cast to int: a cast of a huge, infinite or NaN value is undefined.
 bool WholeBetween(float x, int low, int high) {
   for (int k = low; k <= high; ++k)
     if (x == k) return true;
@@ -141,6 +142,8 @@ program::Jump DioceseScope(program::Program& p) {
   con.PrintText(p.DiocesiName);
   con.PrintNewLine();
   if (p.DiocesiStatus[index] == 0) return NoData(p);
+  // The code's text begins with its sign position (a space for a positive number), which the
+  // file names leave out.
   const std::string digits = con.TextFrom(console::NumberToText(p.DiocesiCode), 2);
   p.TableFileName = "D06" + digits;
   p.TextFileName = "DT06" + digits;

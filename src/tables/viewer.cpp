@@ -78,7 +78,10 @@ void ViewTable(program::Program& p) {
   con.PrintText(read());
   program::KeypressWait(p);
 
-  // The middle view scrolls in behind line 46; the last page follows the border.
+  // The middle view scrolls in behind line 46; the last page follows the border. Counting the
+  // lines of the last section from k = 1 (line 47): k = 16 is line 62, which layout 1 never
+  // shows; k = 17 (line 63) gives way to the bottom border and ends the middle view with a
+  // keypress wait; k = 18 (line 64) starts the last page under the heading and the top border.
   const int layout = p.TableLayout == 1 ? 1 : 0;
   p.TableLayout = 0;
   const int last_section = layout == 0 ? 37 : 38;

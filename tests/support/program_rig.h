@@ -158,22 +158,18 @@ inline std::string Register(const std::vector<std::pair<int, int>>& statuses = {
   return out;
 }
 
-// A table data file of `count` lines, line k being "Lnn" filled with `fill` to `width` bytes.
-inline std::string TableLines(int count, int width = 79, char fill = '.') {
-  std::string out;
-  for (int k = 1; k <= count; ++k) {
-    std::string line = "L" + std::to_string(k);
-    line.resize(width, fill);
-    out += line + "\r\n";
-  }
-  return out;
-}
-
-// The text of line `k` of `TableLines`.
+// The text of line `k` of `TableLines`: "Lnn" filled with `fill` to `width` bytes.
 inline std::string TableLine(int k, int width = 79, char fill = '.') {
   std::string line = "L" + std::to_string(k);
   line.resize(width, fill);
   return line;
+}
+
+// A table data file of `count` lines `TableLine(1)` to `TableLine(count)`, each ended by CR LF.
+inline std::string TableLines(int count, int width = 79, char fill = '.') {
+  std::string out;
+  for (int k = 1; k <= count; ++k) out += TableLine(k, width, fill) + "\r\n";
+  return out;
 }
 
 }  // namespace testing_support
