@@ -332,6 +332,8 @@ class Session:
                  width: int = 80, height: int = 25, alternate_screen: bool = True,
                  term: Optional[str] = None, args: Sequence[str] = (),
                  environment: Optional[Dict[str, str]] = None, binary: Optional[str] = None):
+        """Starts `binary` (the program under test unless given) in `folder` with `args`, the
+        variables of `environment` added to its own environment alone."""
         self.server = server()
         self.server.sessions += 1
         self.name = "s%d" % self.server.sessions
