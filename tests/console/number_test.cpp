@@ -24,8 +24,8 @@ struct ParseCase {
   float value;
 };
 
-// Shows a case by its text in failure messages.
-void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+// Shows a case in test output as its text and the value expected.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << "\" -> " << c.value; }
 
 class NumberParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -141,6 +141,9 @@ struct TextCase {
   float x;
   std::string text;
 };
+
+// Shows a case in test output as its number and the text expected.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.x << " -> \"" << c.text << '"'; }
 
 class NumberText : public ::testing::TestWithParam<TextCase> {};
 
