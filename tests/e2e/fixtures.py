@@ -7,6 +7,9 @@ Data:
   Table lines are recognisable by their place: `table_lines(name, n)` gives n lines of 79
   characters, line k reading "│ <name> riga <k> ......│", so that a test can tell from the
   screen which line of which file stands on a row.
+  FIFOs stand in for files and printers that misbehave: one whose pipe is full and never read
+  (`stalled_fifo`), one whose writer never writes (`silent_fifo`), and one read slowly by a
+  thread of the test (`SlowFifoReader`).
 """
 
 import fcntl

@@ -1,5 +1,5 @@
 """End-to-end tests of every way the program ends: the menus' exit answers, Ctrl+C at the next
-printed text, SIGTERM and SIGHUP, the fatal report of a bad register, no terminal, and the
+printed text, while a data file sends nothing and during a slow printout, SIGTERM and SIGHUP, the fatal report of a bad register, no terminal, and the
 command-line options.
 
 Data: the exit status, stderr and `stty -a` that the pane's wrapper shell records after the
