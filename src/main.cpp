@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "console/files.h"
@@ -28,7 +29,7 @@ constexpr const char* kHelp =
     "Ambiente:\n"
     "  ANNUARIO_PRINTER    stampante o file su cui stampare (predefinito /dev/lp0)\n"
     "\n"
-    "Esce con 0 alla fine normale, 1 dopo un errore fatale, 2 senza terminale.\n";
+    "Esce con 0 alla fine normale, 1 dopo un errore fatale, 2 senza un terminale adatto.\n";
 
 }  // namespace
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
         "annuario: l'ingresso e l'uscita standard devono essere un terminale "
         "(almeno 80x25 caratteri)\n",
         stderr);
+    return 2;
+  }
+  if (const std::string why = console::Terminal::Unusable(); !why.empty()) {
+    std::fprintf(stderr, "%s\n", why.c_str());
     return 2;
   }
 

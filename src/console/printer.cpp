@@ -154,7 +154,8 @@ int PrinterErrorNumber(PrinterStatus status) {
 
 PrinterStatus PrinterFailure(int write_error, int port_status) {
   const bool port_read = port_status >= 0;
-  if (write_error == ENOSPC || (port_read && (port_status & LP_POUTPA))) {
+  if (write_error == ENOSPC || write_error == EFBIG || write_error == EDQUOT ||
+      (port_read && (port_status & LP_POUTPA))) {
     return PrinterStatus::OutOfPaper;
   }
   // The port's error line is active low.

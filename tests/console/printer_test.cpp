@@ -284,6 +284,8 @@ TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
   };
   const Case cases[] = {
       {ENOSPC, -1, PrinterStatus::OutOfPaper},
+      {EFBIG, -1, PrinterStatus::OutOfPaper},  // past the file-size limit
+      {EDQUOT, -1, PrinterStatus::OutOfPaper},
       {EIO, -1, PrinterStatus::IoError},
       {EPIPE, -1, PrinterStatus::IoError},
       {0, -1, PrinterStatus::TimeOut},
