@@ -2,7 +2,7 @@
 // terminal settings found at start, the precomputed strings that give the terminal back, the
 // curses-mode flag and the break request.
 #define NCURSES_WIDECHAR 1
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -28,7 +28,12 @@
 #include "console/cp437.h"
 #include "terminal/keys.h"
 
-namespace console {
+namespace terminal {
+
+using console::Cp437ToUnicode;
+using console::kMaxColumns;
+using console::kRows;
+
 namespace {
 
 // Whether the terminal is in curses mode; once given back it stays given back.
@@ -62,9 +67,9 @@ constexpr int kEndingSignals[] = {
 };
 
 // The key codes given to the application-mode keypad sequences, one per entry of
-// `terminal::kKeypadSequences`, above every code that curses gives on its own.
+// `kKeypadSequences`, above every code that curses gives on its own.
 constexpr int kKeypadCode = 0x2000;
-constexpr int kKeypadCount = static_cast<int>(std::size(terminal::kKeypadSequences));
+constexpr int kKeypadCount = static_cast<int>(std::size(kKeypadSequences));
 
 // Curses colour numbers of the 16 text colours (blue and red, cyan and brown swap places).
 constexpr short kCursesColour[16] = {
@@ -265,18 +270,18 @@ void Terminal::DefineKeys() {
   // The keypad in application mode types what its keys show, whatever the terminal
   // description says of these sequences.
   for (int i = 0; i < kKeypadCount; ++i) {
-    const char sequence[] = {'\x1b', 'O', terminal::kKeypadSequences[i].final, '\0'};
+    const char sequence[] = {'\x1b', 'O', kKeypadSequences[i].final, '\0'};
     define_key(sequence, kKeypadCode + i);
   }
   // Every key of the description that has a name, under the code that curses gives it.
   named_.clear();
-  for (const std::string& name : terminal::KeyCapabilities()) {
+  for (const std::string& name : KeyCapabilities()) {
     const char* sequence = tigetstr(name.c_str());
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == '\0')
       continue;
     const int code = key_defined(sequence);
     if (code <= 0 || (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)) continue;
-    if (auto key = terminal::KeyForCapability(name)) named_.emplace(code, *key);
+    if (auto key = KeyForCapability(name)) named_.emplace(code, *key);
   }
 }
 
@@ -376,18 +381,17 @@ std::string Terminal::Poll() {
   const bool read_ahead = put_back_.has_value();
   int waiting = 0;  // bytes that had arrived and that curses had not read yet
   if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) waiting = 0;
-  const std::optional<terminal::Input> first = Next();
+  const std::optional<Input> first = Next();
   if (!first) return "";
   // An Esc that arrived by itself is Esc, whatever arrives while curses waits for the rest of
   // a sequence: only what came in the same input goes with it.
-  if (!read_ahead && waiting == 1 && *first == terminal::Input{terminal::Typed{0x1b}})
-    return "\x1b";
-  return terminal::ReadKey(*first, *this);
+  if (!read_ahead && waiting == 1 && *first == Input{Typed{0x1b}}) return "\x1b";
+  return ReadKey(*first, *this);
 }
 
-std::optional<terminal::Input> Terminal::Next() {
+std::optional<Input> Terminal::Next() {
   if (put_back_) {
-    const terminal::Input input = *put_back_;
+    const Input input = *put_back_;
     put_back_.reset();
     return input;
   }
@@ -395,7 +399,7 @@ std::optional<terminal::Input> Terminal::Next() {
     wint_t ch = 0;
     const int kind = wget_wch(stdscr, &ch);
     if (kind == ERR) return std::nullopt;
-    if (kind != KEY_CODE_YES) return terminal::Typed{static_cast<char32_t>(ch)};
+    if (kind != KEY_CODE_YES) return Typed{static_cast<char32_t>(ch)};
     const int code = static_cast<int>(ch);
     if (code == KEY_RESIZE) {
       full_redraw_ = true;
@@ -405,13 +409,13 @@ std::optional<terminal::Input> Terminal::Next() {
       continue;
     }
     if (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)
-      return terminal::Keypad{terminal::kKeypadSequences[code - kKeypadCode].shows};
+      return Keypad{kKeypadSequences[code - kKeypadCode].shows};
     if (const auto it = named_.find(code); it != named_.end()) return it->second;
-    return terminal::Unnamed{};
+    return Unnamed{};
   }
 }
 
-void Terminal::PutBack(const terminal::Input& input) { put_back_ = input; }
+void Terminal::PutBack(const Input& input) { put_back_ = input; }
 
 void Terminal::Wait() {
   if (!Active()) return;
@@ -488,13 +492,13 @@ void Terminal::Exit(int status, const std::string& note) {
   std::exit(status);
 }
 
-}  // namespace console
+}  // namespace terminal
 
 // term.h makes every capability name a macro, so it comes after all other code, for the one
 // function that reads the terminal description without taking the terminal over.
 #include <term.h>
 
-namespace console {
+namespace terminal {
 
 std::string Terminal::Unusable() {
   const char* term = std::getenv("TERM");
@@ -514,4 +518,4 @@ std::string Terminal::Unusable() {
   return "";
 }
 
-}  // namespace console
+}  // namespace terminal

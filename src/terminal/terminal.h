@@ -1,5 +1,5 @@
-// Usage: Terminal t; Console c(t, t, t, close_files); t.Attach(c); (once Terminal::Available()
-// and Terminal::Unusable() is empty)
+// Usage: Terminal t; program::Services s(t, t, t, ...); t.Attach(s.con); (once
+// Terminal::Available() and Terminal::Unusable() is empty)
 //
 // The ncurses front end: shows a `Console` screen on the terminal (80 columns from the top-left
 // corner, 40 columns on terminal columns 21-60, code page 437 glyphs, the 16 colours and blink),
@@ -21,9 +21,17 @@
 #include "console/screen.h"
 #include "terminal/keys.h"
 
-namespace console {
+namespace terminal {
 
-class Terminal : public KeySource, public ToneSink, public Host, private terminal::InputSource {
+using console::Cell;
+using console::Console;
+using console::Screen;
+using console::Tone;
+
+class Terminal : public console::KeySource,
+                 public console::ToneSink,
+                 public console::Host,
+                 private InputSource {
  public:
   // Whether standard input and standard output are both terminals.
   static bool Available();
@@ -78,9 +86,9 @@ class Terminal : public KeySource, public ToneSink, public Host, private termina
   void DefineKeys();
   // The next input the terminal has, handling a change of size on the way; nothing when none
   // is waiting.
-  std::optional<terminal::Input> Next() override;
+  std::optional<Input> Next() override;
   // Makes `input` the next one.
-  void PutBack(const terminal::Input& input) override;
+  void PutBack(const Input& input) override;
   void DrawCell(int y, int x, const Cell& cell);
   void ShowSizeNotice(int width, int height);
   void PlaceCursor(int offset);
@@ -93,13 +101,13 @@ class Terminal : public KeySource, public ToneSink, public Host, private termina
   int notice_width_ = 0;     // the size the notice shows, 0 when it is not shown
   int notice_height_ = 0;
   bool cursor_shown_ = false;
-  short pairs_[256] = {};                           // colour pair per attribute byte
-  unsigned attrs_[256] = {};                        // curses attributes per attribute byte
-  bool blank_[256] = {};                            // attribute bytes whose glyphs cannot be seen
-  std::unordered_map<int, terminal::Input> named_;  // curses key codes of the named keys
-  std::optional<terminal::Input> put_back_;         // an input read ahead and given back
-  std::deque<double> tones_;  // lengths of the tones waiting to ring, in seconds
+  short pairs_[256] = {};                 // colour pair per attribute byte
+  unsigned attrs_[256] = {};              // curses attributes per attribute byte
+  bool blank_[256] = {};                  // attribute bytes whose glyphs cannot be seen
+  std::unordered_map<int, Input> named_;  // curses key codes of the named keys
+  std::optional<Input> put_back_;         // an input read ahead and given back
+  std::deque<double> tones_;              // lengths of the tones waiting to ring, in seconds
   Clock::time_point playing_until_{};
 };
 
-}  // namespace console
+}  // namespace terminal
