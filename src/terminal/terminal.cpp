@@ -432,10 +432,15 @@ void Terminal::Wait() {
       RingDue();
       continue;
     }
-    // The terminal is gone: end as a hangup does rather than wait on it for ever.
+    // The terminal is gone: end as a hangup does rather than wait on it for ever, with the
+    // status of one where hangups were ignored when the program started.
     const bool gone =
         ready > 0 ? (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 : errno != EINTR;
-    if (gone) raise(SIGHUP);
+    if (gone) {
+      raise(SIGHUP);
+      Restore();
+      std::_Exit(128 + SIGHUP);
+    }
     return;  // input is readable, or a signal came in
   }
 }

@@ -1,5 +1,6 @@
 """End-to-end tests of every way the program ends: the menus' exit answers, Ctrl+C at the next
-printed text, SIGTERM and SIGHUP, the fatal report of a bad register, no terminal, and the
+printed text, the signals that end a process (and those ignored when it started, which stay
+ignored), the fatal report of a bad register, no terminal or one it cannot drive, and the
 command-line options.
 
 Data: the exit status, stderr and `stty -a` that the pane's wrapper shell records after the
@@ -20,6 +21,16 @@ import harness
 from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NO_DATA_PROMPT, WIDE_BOTTOM, E2ECase,
                      start_national_printout, to_main_menu, wait_action_menu, wait_prompt,
                      wait_title)
+
+
+def process_alive(pid: int) -> bool:
+    """Tells whether process `pid` exists and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return False
+    return stat[stat.rfind(")") + 2] != "Z"
 
 
 class ExitsTest(E2ECase):
@@ -99,6 +110,15 @@ class ExitsTest(E2ECase):
             (signal.SIGTERM, "diocese prompt", "kill"),
             (signal.SIGQUIT, "main menu", "C-\\"),
             (signal.SIGTERM, "printer stall", "kill"),
+            # Signals that nothing in the program uses end it as well, terminal given back.
+            (signal.SIGUSR1, "main menu", "kill"),
+            (signal.SIGUSR2, "main menu", "kill"),
+            (signal.SIGALRM, "main menu", "kill"),
+            (signal.SIGXCPU, "main menu", "kill"),
+            (signal.SIGVTALRM, "main menu", "kill"),
+            (signal.SIGPROF, "main menu", "kill"),
+            (signal.SIGRTMIN, "main menu", "kill"),
+            (signal.SIGRTMAX, "table page", "kill"),
         ]
         for sig, where, how in cases:
             with self.subTest(signal=sig.name, where=where):
@@ -123,6 +143,43 @@ class ExitsTest(E2ECase):
                 else:
                     s.keys(how)
                 self.assert_ended_cleanly(s, 128 + sig)
+                s.close()
+
+    def test_signals_ignored_at_start_stay_ignored(self):
+        s = self.start(self.data, shell="trap '' USR1 ALRM HUP")
+        to_main_menu(s)
+        for sig in (signal.SIGUSR1, signal.SIGALRM, signal.SIGHUP):
+            os.kill(s.program_pid(), sig)
+        # Still running: the answer is taken and the program ends as answer 5 ends it.
+        s.type("5")
+        wait_prompt(s, 21, 13, MAIN_PROMPT, "5", "the echo of 5")
+        s.keys("Enter")
+        self.assert_ended_cleanly(s, 0)
+
+        # With hangups ignored, a terminal that goes away still ends the program.
+        s = self.start(self.data, shell="trap '' HUP")
+        to_main_menu(s)
+        pid = s.program_pid()
+        s.close()
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while process_alive(pid):
+            self.assertLess(time.monotonic(), deadline, "the program outlived its terminal")
+            time.sleep(harness.POLL_INTERVAL)
+
+    def test_a_terminal_it_cannot_drive_is_refused_before_anything_is_drawn(self):
+        cases = [
+            # TERM, what the message says of it
+            ("no-such-terminal", "terminale sconosciuto (TERM=no-such-terminal)"),
+            ("dumb", "il terminale non sa posizionare il cursore (TERM=dumb)"),
+            ("", "terminale sconosciuto (TERM non impostata)"),
+        ]
+        for term, says in cases:
+            with self.subTest(term=term):
+                s = self.start(self.data, term=term)
+                self.assert_ended_cleanly(s, 2)
+                self.assertEqual(s.stderr(), "annuario: %s\n" % says)
+                # The pane shows nothing but what the shell wrote after the end.
+                self.assertEqual(s.screen().lines(), [harness.END_MARK] + [""] * 24)
                 s.close()
 
     def wait_open(self, pid: int, path: str):

@@ -1,12 +1,14 @@
 """End-to-end tests of printing: the bytes that reach a printer file, the failure message of a
-printer that takes nothing (and the view that follows it), and a yearbook folder that stays
-untouched by a session that views and prints.
+printer that takes nothing or a file that reaches the file-size limit (and the view that follows
+it), and a yearbook folder that stays untouched by a session that views and prints.
 
 Data: the printer is the file, device or FIFO named by ANNUARIO_PRINTER, always outside the
 yearbook folder; the FIFO cases keep their reader (or its absence) in the test process.
 """
 
 import os
+import subprocess
+import sys
 import time
 import unittest
 
@@ -26,6 +28,14 @@ def encoded(lines):
 def failure_message(cause: str) -> str:
     """Returns the row-25 message of a failed printing."""
     return " STAMPA NON RIUSCITA: " + cause + " - PREMERE UN TASTO "
+
+
+def file_size_limit(command: str) -> int:
+    """Returns the file-size limit in bytes that the shell command `command` sets."""
+    probe = "import resource; print(resource.getrlimit(resource.RLIMIT_FSIZE)[0])"
+    proc = subprocess.run(["sh", "-c", '%s && exec "$0" -c "$1"' % command, sys.executable,
+                           probe], stdout=subprocess.PIPE, check=True, text=True, timeout=10)
+    return int(proc.stdout)
 
 
 class PrintingTest(E2ECase):
@@ -151,6 +161,31 @@ class PrintingTest(E2ECase):
                 s.keys("Space")
                 self.walk_national_view(s)
                 s.close()
+
+    def test_a_file_size_limit_is_out_of_paper_and_the_file_keeps_what_was_accepted(self):
+        data = self.folder("yearbook")
+        fixtures.write_register(data)
+        national = fixtures.table_lines("N061", 83)
+        fixtures.write_table(data, "N061", "NT061", national, TEXTS)
+        limit = "ulimit -f 4"
+        s = self.start(data, shell=limit)
+        start_national_printout(s)
+        message = failure_message("CARTA ESAURITA")
+        screen = s.wait_text(25, 1, message)
+        self.assert_text(screen, 25, 1, message, fg=YELLOW, bg=RED, blink=False)
+        s.keys("Space")
+        self.walk_national_view(s)
+        s.answer("5")
+        self.assert_ended_cleanly(s)
+
+        printout = CRLF + CRLF.join(encoded(national)) + CRLF + \
+            b"".join(t + CRLF for t in encoded(TEXTS))
+        with open(s.printer, "rb") as f:
+            printed = f.read()
+        # The file holds the bytes up to the limit, no more and no fewer.
+        self.assertEqual(len(printed), file_size_limit(limit))
+        self.assertLess(len(printed), len(printout))
+        self.assertEqual(printed, printout[:len(printed)])
 
     def printer_for(self, what: str) -> str:
         """Makes the printer of a failure case and returns its path."""
