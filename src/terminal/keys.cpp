@@ -5,8 +5,6 @@
 #include "terminal/keys.h"
 
 #include <array>
-#include <cstdint>
-#include <cstdlib>
 
 #include "console/cp437.h"
 
