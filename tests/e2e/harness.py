@@ -25,7 +25,7 @@ import subprocess
 import tempfile
 import time
 import unittest
-from typing import Callable, List, NamedTuple, Optional, Tuple, Union
+from typing import Callable, Dict, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 # Set by run_e2e.py from its --binary argument.
 BINARY: Optional[str] = None
@@ -336,7 +336,12 @@ class Session:
 
     def __init__(self, folder: str, run_dir: str, printer: Optional[str] = None,
                  width: int = 80, height: int = 25, alternate_screen: bool = True,
-                 term: Optional[str] = None, shell: Optional[str] = None):
+                 term: Optional[str] = None, args: Sequence[str] = (),
+                 environment: Optional[Dict[str, str]] = None, binary: Optional[str] = None,
+                 shell: Optional[str] = None):
+        """Starts `binary` (the program under test unless given) in `folder` with `args`, the
+        variables of `environment` added to its own environment alone, after the shell command
+        `shell` (such as `ulimit -f 4` or `trap '' USR2`) where one is given."""
         self.server = server()
         self.server.sessions += 1
         self.name = "s%d" % self.server.sessions
@@ -345,14 +350,16 @@ class Session:
         wrapper = os.path.join(run_dir, "wrapper.sh")
         with open(wrapper, "w") as f:
             f.write(WRAPPER)
-        program = os.path.abspath(BINARY)
+        program = os.path.abspath(binary or BINARY)
         env = ["-e", "LANG=C.UTF-8", "-e", "RUN=" + run_dir]
         if printer is not None:
             env += ["-e", "ANNUARIO_PRINTER=" + printer]
-        # Another terminal type than the pane's own is given to the program alone (an empty
-        # one too), and so is what a shell command such as `ulimit -f 4` or `trap '' USR2` sets
-        # up before it starts.
-        program_words = (["env", "TERM=" + term] if term is not None else []) + [program]
+        # Another terminal type than the pane's own (an empty one too), the variables of
+        # `environment`, and what the shell command `shell` sets up are given to the program
+        # alone.
+        program_env = (["TERM=" + term] if term is not None else []) + \
+            ["%s=%s" % item for item in (environment or {}).items()]
+        program_words = (["env"] + program_env if program_env else []) + [program] + list(args)
         if shell is not None:
             program_words = ["sh", "-c", shell + ' && exec "$@"', "sh"] + program_words
         command = " ".join(_quote(a) for a in
