@@ -1,0 +1,63 @@
+// The UTF-8 printer: a table of the UTF-8 form of each of the 256 bytes (at most three bytes
+// each), built once from the glyph table, and the device it hands the converted bytes to.
+#include "console/printer_utf8.h"
+
+#include <array>
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace console {
+
+namespace {
+
+struct Encoded {
+  char bytes[3];
+  std::uint8_t size;
+};
+
+// The UTF-8 form of every byte.
+const std::array<Encoded, 256>& Table() {
+  static const std::array<Encoded, 256> table = [] {
+    std::array<Encoded, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      AppendUtf8(b < 0x80 ? static_cast<char32_t>(b) : Cp437ToUnicode(static_cast<std::uint8_t>(b)),
+                 s);
+      t[b].size = static_cast<std::uint8_t>(s.size());
+      std::copy(s.begin(), s.end(), t[b].bytes);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Utf8Printer::Utf8Printer(std::unique_ptr<PrinterDevice> device) : device_(std::move(device)) {}
+
+PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size,
+                                std::size_t& accepted) {
+  const auto& table = Table();
+  converted_.clear();
+  for (std::size_t i = 0; i < size; ++i) {
+    const Encoded& e = table[bytes[i]];
+    converted_.append(e.bytes, e.size);
+  }
+  std::size_t taken = 0;
+  const PrinterStatus status = device_->Send(
+      reinterpret_cast<const std::uint8_t*>(converted_.data()), converted_.size(), taken);
+  if (status == PrinterStatus::Accepted) {
+    accepted = size;
+    return status;
+  }
+  // The bytes whose whole UTF-8 form went out.
+  accepted = 0;
+  for (std::size_t end = 0; accepted < size; ++accepted) {
+    end += table[bytes[accepted]].size;
+    if (end > taken) break;
+  }
+  return status;
+}
+
+}  // namespace console
