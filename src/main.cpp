@@ -1,9 +1,11 @@
 // Entry point: the command line, the terminal check, and the services the program runs on.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
-#include "console/printer_file.h"
+#include "console/printer_system.h"
 #include "frame/run.h"
 #include "program/services.h"
 #include "terminal/terminal.h"
@@ -41,6 +43,17 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // Read now, so that a wrong value is told before the terminal is touched; the printer itself
+  // is chosen when the first printout begins.
+  std::optional<console::PrinterEncoding> encoding;
+  const char* encoding_name = std::getenv("ANNUARIO_PRINTER_ENCODING");
+  if (!console::ParsePrinterEncoding(encoding_name, encoding)) {
+    std::fprintf(stderr,
+                 "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
+                 "cp437)\n",
+                 encoding_name);
+    return 2;
+  }
   if (!terminal::Terminal::Available()) {
     std::fputs(
         "annuario: l'ingresso e l'uscita standard devono essere un terminale "
@@ -50,7 +63,8 @@ int main(int argc, char** argv) {
   }
 
   terminal::Terminal tty;
-  program::Services services(tty, tty, tty, console::OpenSystemPrinter);
+  program::Services services(tty, tty, tty,
+                             [encoding] { return console::OpenSystemPrinter(encoding); });
   tty.Attach(services.con);
   frame::Run(services.program);
 }

@@ -100,6 +100,9 @@ struct Printer::State {
     const PrinterStatus status = Hand();
     if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
   }
+
+  // Tells the device, if there is one yet, that the printout has ended.
+  PrinterStatus End() { return device ? device->EndPrintout() : PrinterStatus::Accepted; }
 };
 
 Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device,
@@ -126,7 +129,16 @@ void Printer::PrinterEndLine(const Where& where) {
 
 void Printer::PrinterFlush(const Where& where) { state_->Flush(where); }
 
-void Printer::PrinterDrain() { state_->Hand(); }
+void Printer::PrinterEndPrintout(const Where& where) {
+  state_->Flush(where);
+  const PrinterStatus status = state_->End();
+  if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+}
+
+void Printer::PrinterDrain() {
+  state_->Hand();
+  state_->End();
+}
 
 std::uint16_t Printer::PrinterColumn() const { return state_->column; }
 

@@ -59,14 +59,6 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status) {
   return false;
 }
 
-// Makes a write to a pipe whose reader went away fail with EPIPE instead of ending the process.
-void IgnoreBrokenPipes() {
-  struct sigaction current {};
-  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-    signal(SIGPIPE, SIG_IGN);
-  }
-}
-
 // Whether a collected wait status is an exit with status 0.
 bool Succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
+#include "console/printer_device.h"
 
 namespace console {
 
@@ -36,7 +36,7 @@ class CommandPrinter final : public PrinterDevice {
   // command still running then is killed. Accepted when the run ended with status 0 or when
   // there was no run; TimeOut otherwise. A run whose failure a `Send` already answered ends
   // with Accepted. The next `Send` starts a new run.
-  PrinterStatus EndPrintout();
+  PrinterStatus EndPrintout() override;
 
  private:
   // Starts a run; false when it cannot be started.

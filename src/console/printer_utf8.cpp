@@ -60,4 +60,6 @@ PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size,
   return status;
 }
 
+PrinterStatus Utf8Printer::EndPrintout() { return device_->EndPrintout(); }
+
 }  // namespace console

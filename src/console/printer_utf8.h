@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "console/printer.h"
+#include "console/printer_device.h"
 
 namespace console {
 
@@ -18,6 +18,8 @@ class Utf8Printer final : public PrinterDevice {
   // Hands the UTF-8 form of the bytes to the device. A byte counts as accepted when the whole
   // of its UTF-8 form was.
   PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override;
+  // Ends the device's printout.
+  PrinterStatus EndPrintout() override;
 
  private:
   std::unique_ptr<PrinterDevice> device_;

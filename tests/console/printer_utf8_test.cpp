@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "console/printer.h"
+
 namespace {
 
 using console::PrinterStatus;
@@ -88,7 +90,7 @@ TEST(Utf8Printer, TheChannelCountsColumnsInCodePageBytes) {
   std::string paper;
   console::Printer printer(
       [&] { return std::make_unique<console::Utf8Printer>(std::make_unique<Tape>(paper, kAll)); },
-      [] { return false; }, [] {});
+      [] {});
   // 80 box-drawing bytes fill one printed line of 240 UTF-8 bytes.
   printer.PrinterWrite(std::string(79, '\xc4'));
   printer.PrinterWrite("\xb4");
