@@ -1,6 +1,6 @@
 // The printer channel: the block of collected bytes not yet handed to the device, the places of
 // the end-of-lines among them, the column before the block and the column as if the block had
-// been sent.
+// been sent, and whether a printout is under way.
 #include "console/printer.h"
 
 #include <algorithm>
@@ -34,6 +34,8 @@ struct Printer::State {
   std::uint16_t sent_column = 0;
   // The column as if `block` had been handed over too.
   std::uint16_t column = 0;
+  // Whether bytes were offered to the device since the printout last ended.
+  bool in_printout = false;
 
   // Hands the block to the device when it is full.
   void FlushIfFull(const Where& where) {
@@ -86,6 +88,7 @@ struct Printer::State {
   PrinterStatus Hand() {
     if (size == 0) return PrinterStatus::Accepted;
     if (!device) device = make_device();
+    in_printout = true;
     std::size_t accepted = 0;
     const PrinterStatus status = device->Send(block.get(), size, accepted);
     if (status != PrinterStatus::Accepted) column = Replay(std::min(accepted, size));
@@ -101,8 +104,13 @@ struct Printer::State {
     if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
   }
 
-  // Tells the device, if there is one yet, that the printout has ended.
-  PrinterStatus End() { return device ? device->EndPrintout() : PrinterStatus::Accepted; }
+  // Tells the device that the printout has ended, once, when bytes were offered since the
+  // last end.
+  PrinterStatus End() {
+    if (!in_printout) return PrinterStatus::Accepted;
+    in_printout = false;
+    return device->EndPrintout();
+  }
 };
 
 Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device,

@@ -416,9 +416,9 @@ TEST_F(PrinterTest, EndOfPrintoutComesAfterEveryByteAndRaisesItsFailure) {
     }
     EXPECT_EQ(raised, c.raised);
     EXPECT_EQ(paper.ends_at, c.ends_at);
-    // A printout left by an error is ended by the drain, whatever its end answers.
+    // A printout left by an error is ended by the drain; one already ended is not ended again.
     printer.PrinterDrain();
-    EXPECT_EQ(paper.ends_at.size(), c.ends_at.size() + 1);
+    EXPECT_EQ(paper.ends_at, std::vector<std::size_t>{paper.bytes.size()});
   }
 }
 
