@@ -26,9 +26,23 @@ constexpr const char* kHelp =
     "  D061 ... D06226     tabelle delle diocesi, con DT061 ... DT06226\n"
     "\n"
     "Ambiente:\n"
-    "  ANNUARIO_PRINTER    stampante o file su cui stampare (predefinito /dev/lp0)\n"
+    "  ANNUARIO_PRINTER    dove stampare: un dispositivo o un file, oppure |COMANDO che\n"
+    "                      riceve ogni stampa sul suo ingresso (/bin/sh -c), per esempio\n"
+    "                      '|lp' o '|lp -d ufficio': un lavoro di stampa per stampa.\n"
+    "                      Se manca: /dev/lp0 se c'e', altrimenti lp se e' nel PATH,\n"
+    "                      altrimenti /dev/lp0\n"
+    "  ANNUARIO_PRINTER_ENCODING\n"
+    "                      utf-8 o cp437: cio' che riceve la stampante (predefinito utf-8\n"
+    "                      per i comandi, cp437 per dispositivi e file)\n"
     "\n"
-    "Esce con 0 alla fine normale, 1 dopo un errore fatale, 2 senza terminale.\n";
+    "Esempi:\n"
+    "  ANNUARIO_PRINTER='|lp -d ufficio' annuario           una coda del servizio di stampa\n"
+    "  ANNUARIO_PRINTER='|lp -d PDF' annuario               una coda che stampa in PDF\n"
+    "  ANNUARIO_PRINTER=stampa.txt ANNUARIO_PRINTER_ENCODING=utf-8 annuario\n"
+    "                                                       un file da leggere in UTF-8\n"
+    "\n"
+    "Esce con 0 alla fine normale, 1 dopo un errore fatale, 2 senza terminale o con\n"
+    "ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
 
 }  // namespace
 
