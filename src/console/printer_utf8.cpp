@@ -1,8 +1,10 @@
 // The UTF-8 printer: a table of the UTF-8 form of each of the 256 bytes (at most three bytes
-// each), built once from the glyph table, and the device it hands the converted bytes to.
+// each), built once from the glyph table, the device it hands the converted bytes to, and the
+// buffer they are converted into.
 #include "console/printer_utf8.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "console/cp437.h"
@@ -12,7 +14,7 @@ namespace console {
 namespace {
 
 struct Encoded {
-  char bytes[3];
+  char bytes[4];  // the UTF-8 form, then zeros
   std::uint8_t size;
 };
 
@@ -39,14 +41,19 @@ Utf8Printer::Utf8Printer(std::unique_ptr<PrinterDevice> device) : device_(std::m
 PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size,
                                 std::size_t& accepted) {
   const auto& table = Table();
-  converted_.clear();
+  // Each byte's form is stored whole (four bytes, the last ones spare) and the end moves on by
+  // its length: one store a byte, without a branch.
+  converted_.resize(3 * size + 1);
+  char* out = converted_.data();
   for (std::size_t i = 0; i < size; ++i) {
     const Encoded& e = table[bytes[i]];
-    converted_.append(e.bytes, e.size);
+    std::memcpy(out, e.bytes, sizeof e.bytes);
+    out += e.size;
   }
+  const std::size_t length = static_cast<std::size_t>(out - converted_.data());
   std::size_t taken = 0;
-  const PrinterStatus status = device_->Send(
-      reinterpret_cast<const std::uint8_t*>(converted_.data()), converted_.size(), taken);
+  const PrinterStatus status =
+      device_->Send(reinterpret_cast<const std::uint8_t*>(converted_.data()), length, taken);
   if (status == PrinterStatus::Accepted) {
     accepted = size;
     return status;
