@@ -11,6 +11,8 @@
 
 namespace {
 
+using testing_support::operator<<;  // names a case in test output
+
 using testing_support::ConsoleRig;
 using testing_support::ExpectCells;
 using testing_support::ProgramEnded;

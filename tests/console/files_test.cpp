@@ -16,6 +16,8 @@
 
 namespace {
 
+using testing_support::operator<<;  // names a case in test output
+
 using namespace std::string_literals;
 
 using testing_support::ErrorOf;

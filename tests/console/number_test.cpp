@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,9 @@ struct ParseCase {
   std::string text;
   double value;
 };
+
+// Shows a case in test output as its text and the value expected.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << "\" -> " << c.value; }
 
 class NumberParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -69,6 +73,9 @@ struct TextCase {
   float x;
   std::string text;
 };
+
+// Shows a case in test output as its number and the text expected.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.x << " -> \"" << c.text << '"'; }
 
 class NumberText : public ::testing::TestWithParam<TextCase> {};
 

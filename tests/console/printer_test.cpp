@@ -29,6 +29,8 @@
 
 namespace {
 
+using testing_support::operator<<;  // names a case in test output
+
 using console::Printer;
 using console::PrinterStatus;
 

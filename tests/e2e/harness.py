@@ -23,7 +23,7 @@ import subprocess
 import tempfile
 import time
 import unittest
-from typing import Callable, Dict, List, NamedTuple, Optional, Tuple, Union
+from typing import Callable, Dict, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 # Set by run_e2e.py from its --binary argument.
 BINARY: Optional[str] = None
@@ -330,8 +330,12 @@ class Session:
 
     def __init__(self, folder: str, run_dir: str, printer: Optional[str] = None,
                  width: int = 80, height: int = 25, alternate_screen: bool = True,
-                 term: Optional[str] = None,
-                 environment: Optional[Dict[str, Optional[str]]] = None):
+                 term: Optional[str] = None, args: Sequence[str] = (),
+                 environment: Optional[Dict[str, Optional[str]]] = None,
+                 binary: Optional[str] = None):
+        """Starts `binary` (the program under test unless given) in `folder` with `args`, the
+        variables of `environment` added to its own environment alone (a variable given as
+        None is taken out of it)."""
         self.server = server()
         self.server.sessions += 1
         self.name = "s%d" % self.server.sessions
@@ -340,20 +344,18 @@ class Session:
         wrapper = os.path.join(run_dir, "wrapper.sh")
         with open(wrapper, "w") as f:
             f.write(WRAPPER)
-        program = os.path.abspath(BINARY)
+        program = os.path.abspath(binary or BINARY)
         env = ["-e", "LANG=C.UTF-8", "-e", "RUN=" + run_dir]
         if printer is not None:
             env += ["-e", "ANNUARIO_PRINTER=" + printer]
-        # Another terminal type than the pane's own, and the `environment` (None: unset), are
+        # Another terminal type than the pane's own, and the variables of `environment`, are
         # given to the program alone.
         changes = dict(environment or {})
         if term:
             changes["TERM"] = term
-        program_words = [program]
-        if changes:
-            program_words = (["env"] + ["-u" + k for k, v in changes.items() if v is None] +
-                             ["%s=%s" % (k, v) for k, v in changes.items() if v is not None] +
-                             program_words)
+        program_env = (["-u" + k for k, v in changes.items() if v is None] +
+                       ["%s=%s" % (k, v) for k, v in changes.items() if v is not None])
+        program_words = (["env"] + program_env if program_env else []) + [program] + list(args)
         command = " ".join(_quote(a) for a in
                            ["sh", wrapper, os.path.abspath(folder)] + program_words)
         # Without the alternate screen (as on a terminal that has none) the program's last

@@ -173,18 +173,19 @@ class ExitsTest(E2ECase):
 
     def test_a_bad_register_ends_with_the_fatal_report(self):
         cases = [
-            # what, records in ANAG06 (None: no file), the error number
-            ("missing register", None, 53),
-            ("register of 100 records", 100, 62),
+            # what, records in ANAG06 (None: no file), the error number, the lines after it
+            ("missing register", None, 53, r"annuario: manca il file ANAG06 .*\n"),
+            ("register of 100 records", 100, 62, ""),
         ]
-        for what, records, number in cases:
+        for what, records, number, after in cases:
             with self.subTest(what):
                 data = self.folder(what.replace(" ", "_"))
                 if records is not None:
                     fixtures.write_register(data, records=records)
                 s = self.start(data)
                 self.assert_ended_cleanly(s, 1)
-                self.assertRegex(s.stderr(), r"\AError %d  at pgm-ctr: [0-9]+ \n\Z" % number)
+                self.assertRegex(s.stderr(),
+                                 r"\AError %d  at pgm-ctr: [0-9]+ \n%s\Z" % (number, after))
                 s.close()
 
     def test_without_a_terminal_it_refuses_to_start(self):
@@ -226,7 +227,7 @@ class ExitsTest(E2ECase):
 
     def test_help_and_version(self):
         cases = [
-            ("--help", r"\AUso: annuario \[--help\] \[--version\]\n(.*\n)+\Z"),
+            ("--help", r"\AUso: annuario \[--dati CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
             ("--version", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
         ]
         for option, pattern in cases:

@@ -9,6 +9,8 @@
 
 namespace {
 
+using testing_support::operator<<;  // names a case in test output
+
 using testing_support::ProgramRig;
 using testing_support::RowText;
 
