@@ -16,6 +16,9 @@ namespace console {
 
 namespace {
 
+// The first parallel port, the printer when nothing better is known.
+constexpr const char* kParallelPort = "/dev/lp0";
+
 // The print service's command that takes a document on its standard input.
 constexpr std::string_view kPrintCommand = "lp";
 
@@ -44,13 +47,14 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view s
   return std::nullopt;
 }
 
+// The ASCII letter `c` in lower case; any other byte as it is.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Whether `a` and `b` are the same letters, ASCII case aside.
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 

@@ -17,9 +17,6 @@ enum class PrinterEncoding { Cp437, Utf8 };
 // null or empty value leaves `encoding` empty. False when the value names no encoding.
 bool ParsePrinterEncoding(const char* value, std::optional<PrinterEncoding>& encoding);
 
-// The first parallel port, the printer when nothing better is known.
-inline constexpr const char* kParallelPort = "/dev/lp0";
-
 // A printer as ANNUARIO_PRINTER names it.
 struct PrinterChoice {
   enum class Kind {
