@@ -1,6 +1,6 @@
 // The printer channel: the block of collected bytes not yet handed to the device, the places of
 // the end-of-lines among them, the column before the block and the column as if the block had
-// been sent.
+// been sent, and whether a printout is under way.
 #include "console/printer.h"
 
 #include <algorithm>
@@ -34,6 +34,8 @@ struct Printer::State {
   std::uint16_t sent_column = 0;
   // The column as if `block` had been handed over too.
   std::uint16_t column = 0;
+  // Whether bytes were offered to the device since the printout last ended.
+  bool in_printout = false;
 
   // Hands the block to the device when it is full.
   void FlushIfFull(const Where& where) {
@@ -86,6 +88,7 @@ struct Printer::State {
   PrinterStatus Hand() {
     if (size == 0) return PrinterStatus::Accepted;
     if (!device) device = make_device();
+    in_printout = true;
     std::size_t accepted = 0;
     const PrinterStatus status = device->Send(block.get(), size, accepted);
     if (status != PrinterStatus::Accepted) column = Replay(std::min(accepted, size));
@@ -99,6 +102,14 @@ struct Printer::State {
   void Flush(const Where& where) {
     const PrinterStatus status = Hand();
     if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+  }
+
+  // Tells the device that the printout has ended, once, when bytes were offered since the
+  // last end.
+  PrinterStatus End() {
+    if (!in_printout) return PrinterStatus::Accepted;
+    in_printout = false;
+    return device->EndPrintout();
   }
 };
 
@@ -126,7 +137,16 @@ void Printer::PrinterEndLine(const Where& where) {
 
 void Printer::PrinterFlush(const Where& where) { state_->Flush(where); }
 
-void Printer::PrinterDrain() { state_->Hand(); }
+void Printer::PrinterEndPrintout(const Where& where) {
+  state_->Flush(where);
+  const PrinterStatus status = state_->End();
+  if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+}
+
+void Printer::PrinterDrain() {
+  state_->Hand();
+  state_->End();
+}
 
 std::uint16_t Printer::PrinterColumn() const { return state_->column; }
 

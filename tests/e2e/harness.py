@@ -337,11 +337,12 @@ class Session:
     def __init__(self, folder: str, run_dir: str, printer: Optional[str] = None,
                  width: int = 80, height: int = 25, alternate_screen: bool = True,
                  term: Optional[str] = None, args: Sequence[str] = (),
-                 environment: Optional[Dict[str, str]] = None, binary: Optional[str] = None,
-                 shell: Optional[str] = None):
+                 environment: Optional[Dict[str, Optional[str]]] = None,
+                 binary: Optional[str] = None, shell: Optional[str] = None):
         """Starts `binary` (the program under test unless given) in `folder` with `args`, the
-        variables of `environment` added to its own environment alone, after the shell command
-        `shell` (such as `ulimit -f 4` or `trap '' USR2`) where one is given."""
+        variables of `environment` added to its own environment alone (a variable given as
+        None is taken out of it), after the shell command `shell` (such as `ulimit -f 4` or
+        `trap '' USR2`) where one is given."""
         self.server = server()
         self.server.sessions += 1
         self.name = "s%d" % self.server.sessions
@@ -357,8 +358,11 @@ class Session:
         # Another terminal type than the pane's own (an empty one too), the variables of
         # `environment`, and what the shell command `shell` sets up are given to the program
         # alone.
-        program_env = (["TERM=" + term] if term is not None else []) + \
-            ["%s=%s" % item for item in (environment or {}).items()]
+        changes = dict(environment or {})
+        if term is not None:
+            changes["TERM"] = term
+        program_env = (["-u" + k for k, v in changes.items() if v is None] +
+                       ["%s=%s" % (k, v) for k, v in changes.items() if v is not None])
         program_words = (["env"] + program_env if program_env else []) + [program] + list(args)
         if shell is not None:
             program_words = ["sh", "-c", shell + ' && exec "$@"', "sh"] + program_words

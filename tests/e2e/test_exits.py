@@ -1,7 +1,7 @@
 """End-to-end tests of every way the program ends: the menus' exit answers, Ctrl+C at the next
-printed text, the signals that end a process (and those ignored when it started, which stay
-ignored), the fatal report of a bad register, no terminal or one it cannot drive, and the
-command-line options.
+printed text (also while a print command takes its time), the signals that end a process (and
+those ignored when it started, which stay ignored), the fatal report of a bad register, no
+terminal or one it cannot drive, an unknown printer encoding, and the command-line options.
 
 Data: the exit status, stderr and `stty -a` that the pane's wrapper shell records after the
 program ends (status 128+n when signal n ended it); for the runs without a terminal, those of a
@@ -13,6 +13,7 @@ import pty
 import re
 import signal
 import subprocess
+import termios
 import time
 import unittest
 
@@ -21,6 +22,7 @@ import harness
 from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NO_DATA_PROMPT, WIDE_BOTTOM, E2ECase,
                      start_national_printout, to_main_menu, wait_action_menu, wait_prompt,
                      wait_title)
+from test_printing import printout
 
 
 def process_alive(pid: int) -> bool:
@@ -99,6 +101,32 @@ class ExitsTest(E2ECase):
         s.keys("C-c")
         s.keys("Space")
         self.assert_ended_cleanly(s, 0)
+
+    def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):
+        data = self.folder("long_table")
+        fixtures.write_register(data)
+        lines = fixtures.table_lines("N061", 2000)
+        fixtures.write_table(data, "N061", "NT061", lines, ["Nota"])
+        out = self.folder("out")
+        # The command takes its input only after 2 s, so that the printout, longer than a pipe
+        # holds, is still going when Ctrl+C comes.
+        s = self.start(data, printer="|: > {0}/started; sleep 2; cat > {0}/paper; : > {0}/done"
+                       .format(out))
+        start_national_printout(s)
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while not os.path.exists(os.path.join(out, "started")):
+            self.assertLess(time.monotonic(), deadline, "the print command did not start")
+            time.sleep(harness.POLL_INTERVAL)
+        s.keys("C-c")
+        self.assert_ended_cleanly(s, 0)
+        # The command was not interrupted with the program, and the program waited for it.
+        self.assertTrue(os.path.exists(os.path.join(out, "done")))
+        with open(os.path.join(out, "paper"), "rb") as f:
+            paper = f.read()
+        whole = printout(lines, ["Nota"]).encode("utf-8")
+        self.assertGreater(len(paper), 0)
+        self.assertLess(len(paper), len(whole), "the printout ended at the Ctrl+C")
+        self.assertEqual(paper, whole[:len(paper)])
 
     def test_signals_restore_the_terminal(self):
         fifo = os.path.join(self.folder("printer"), "fifo")
@@ -234,6 +262,25 @@ class ExitsTest(E2ECase):
                 self.assertIn(b"terminale", proc.stderr)
                 if stdout == subprocess.PIPE:
                     self.assertEqual(proc.stdout, b"")
+
+    def test_an_unknown_printer_encoding_is_told_before_the_terminal_is_touched(self):
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        before = termios.tcgetattr(slave)
+        env = dict(os.environ, ANNUARIO_PRINTER_ENCODING="latin1", TERM="xterm-256color")
+        proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave, stdout=slave,
+                              stderr=subprocess.PIPE, env=env, timeout=10)
+        self.assertEqual(proc.returncode, 2)
+        self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=latin1 "
+                         "sconosciuta (valori ammessi: utf-8, cp437)\n")
+        self.assertEqual(termios.tcgetattr(slave), before)
+        os.set_blocking(master, False)
+        try:
+            written = os.read(master, 4096)
+        except BlockingIOError:
+            written = b""
+        self.assertEqual(written, b"", "nothing is written on the terminal")
 
     def test_help_and_version(self):
         cases = [

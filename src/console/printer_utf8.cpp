@@ -1,0 +1,72 @@
+// The UTF-8 printer: a table of the UTF-8 form of each of the 256 bytes (at most three bytes
+// each), built once from the glyph table, the device it hands the converted bytes to, and the
+// buffer they are converted into.
+#include "console/printer_utf8.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace console {
+
+namespace {
+
+struct Encoded {
+  char bytes[4];  // the UTF-8 form, then zeros
+  std::uint8_t size;
+};
+
+// The UTF-8 form of every byte.
+const std::array<Encoded, 256>& Table() {
+  static const std::array<Encoded, 256> table = [] {
+    std::array<Encoded, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      AppendUtf8(b < 0x80 ? static_cast<char32_t>(b) : Cp437ToUnicode(static_cast<std::uint8_t>(b)),
+                 s);
+      t[b].size = static_cast<std::uint8_t>(s.size());
+      std::copy(s.begin(), s.end(), t[b].bytes);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Utf8Printer::Utf8Printer(std::unique_ptr<PrinterDevice> device) : device_(std::move(device)) {}
+
+PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size,
+                                std::size_t& accepted) {
+  const auto& table = Table();
+  // Each byte's form is stored whole (four bytes, the last ones spare) and the end moves on by
+  // its length: one store a byte, without a branch.
+  converted_.resize(3 * size + 1);
+  char* out = converted_.data();
+  for (std::size_t i = 0; i < size; ++i) {
+    const Encoded& e = table[bytes[i]];
+    std::memcpy(out, e.bytes, sizeof e.bytes);
+    out += e.size;
+  }
+  const std::size_t length = static_cast<std::size_t>(out - converted_.data());
+  std::size_t taken = 0;
+  const PrinterStatus status =
+      device_->Send(reinterpret_cast<const std::uint8_t*>(converted_.data()), length, taken);
+  if (status == PrinterStatus::Accepted) {
+    accepted = size;
+    return status;
+  }
+  // The bytes whose whole UTF-8 form went out.
+  accepted = 0;
+  for (std::size_t end = 0; accepted < size; ++accepted) {
+    end += table[bytes[accepted]].size;
+    if (end > taken) break;
+  }
+  return status;
+}
+
+PrinterStatus Utf8Printer::EndPrintout() { return device_->EndPrintout(); }
+
+}  // namespace console

@@ -1,0 +1,105 @@
+// The UTF-8 printer in front of a device that keeps what it was given and takes only a chosen
+// number of bytes, and behind the printer channel, whose columns stay those of the code page
+// 437 bytes.
+#include "console/printer_utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "console/printer.h"
+
+namespace {
+
+using console::PrinterStatus;
+
+// Keeps the bytes it takes; takes at most `room` of them over the whole run.
+class Tape : public console::PrinterDevice {
+ public:
+  Tape(std::string& paper, std::size_t room) : paper_(paper), room_(room) {}
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override {
+    accepted = std::min(size, room_ - std::min(room_, paper_.size()));
+    paper_.append(reinterpret_cast<const char*>(bytes), accepted);
+    return accepted == size ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
+  }
+
+ private:
+  std::string& paper_;
+  std::size_t room_;
+};
+
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
+// Sends `bytes` through a UTF-8 printer to a tape with `room`; returns what reached the tape.
+std::string Converted(const std::string& bytes, std::size_t room, std::size_t& accepted,
+                      PrinterStatus& status) {
+  std::string paper;
+  console::Utf8Printer printer(std::make_unique<Tape>(paper, room));
+  status =
+      printer.Send(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), accepted);
+  return paper;
+}
+
+TEST(Utf8Printer, EachByteBecomesItsCharacterAndControlBytesStay) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"ASCII", "Nota 1, \"a\" ~", "Nota 1, \"a\" ~"},
+      {"line end and control bytes", std::string("\r\n\x00\x01\x0c\x1b\x1f\x7f", 8),
+       std::string("\r\n\x00\x01\x0c\x1b\x1f\x7f", 8)},
+      {"box drawing", "\xda\xc4\xc2\xb3\xd9", "┌─┬│┘"},
+      {"accented letters", "\x85\x8a\x95\x97\x8d\x80", "àèòùìÇ"},
+      {"the upper half's edges", "\xe1\xe6\xf9\xfa\xfe\xff", "ßµ∙·■\u00a0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t accepted = 0;
+    PrinterStatus status{};
+    EXPECT_EQ(Converted(c.in, kAll, accepted, status), c.out);
+    EXPECT_EQ(status, PrinterStatus::Accepted);
+    EXPECT_EQ(accepted, c.in.size());
+  }
+}
+
+TEST(Utf8Printer, AByteCountsAsTakenOnlyWithItsWholeCharacter) {
+  // "a│b" goes out as a, E2 94 82, b.
+  const std::string in =
+      "a\xb3"
+      "b";
+  const std::size_t accepted_after[] = {0, 1, 1, 1, 2};
+  for (std::size_t room = 0; room < 5; ++room) {
+    SCOPED_TRACE(room);
+    std::size_t accepted = 9;
+    PrinterStatus status{};
+    EXPECT_EQ(Converted(in, room, accepted, status), std::string("a\xe2\x94\x82"
+                                                                 "b",
+                                                                 5)
+                                                         .substr(0, room));
+    EXPECT_EQ(status, PrinterStatus::TimeOut);
+    EXPECT_EQ(accepted, accepted_after[room]);
+  }
+}
+
+TEST(Utf8Printer, TheChannelCountsColumnsInCodePageBytes) {
+  std::string paper;
+  console::Printer printer(
+      [&] { return std::make_unique<console::Utf8Printer>(std::make_unique<Tape>(paper, kAll)); },
+      [] {});
+  // 80 box-drawing bytes fill one printed line of 240 UTF-8 bytes.
+  printer.PrinterWrite(std::string(79, '\xc4'));
+  printer.PrinterWrite("\xb4");
+  printer.PrinterWrite("\xb3");
+  printer.PrinterFlush();
+  std::string line;
+  for (int i = 0; i < 79; ++i) line += "─";
+  EXPECT_EQ(paper, line + "┤\r\n│");
+  EXPECT_EQ(printer.PrinterColumn(), 1);
+}
+
+}  // namespace
