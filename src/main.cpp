@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/printer_file.h"
+#include "console/printer_system.h"
 #include "frame/listing.h"
 #include "frame/run.h"
 #include "program/services.h"
@@ -46,10 +46,24 @@ constexpr const char* kHelp =
     "  D061 ... D06226     tabelle delle diocesi, con DT061 ... DT06226\n"
     "\n"
     "Ambiente:\n"
-    "  ANNUARIO_PRINTER    stampante o file su cui stampare (predefinito /dev/lp0)\n"
+    "  ANNUARIO_PRINTER    dove stampare: un dispositivo o un file, oppure |COMANDO che\n"
+    "                      riceve ogni stampa sul suo ingresso (/bin/sh -c), per esempio\n"
+    "                      '|lp' o '|lp -d ufficio': un lavoro di stampa per stampa.\n"
+    "                      Se manca: /dev/lp0 se c'è, altrimenti lp se è nel PATH,\n"
+    "                      altrimenti /dev/lp0\n"
+    "  ANNUARIO_PRINTER_ENCODING\n"
+    "                      utf-8 o cp437: ciò che riceve la stampante (predefinito utf-8\n"
+    "                      per i comandi, cp437 per dispositivi e file)\n"
+    "\n"
+    "Esempi:\n"
+    "  ANNUARIO_PRINTER='|lp -d ufficio' annuario           una coda del servizio di stampa\n"
+    "  ANNUARIO_PRINTER='|lp -d PDF' annuario               una coda che stampa in PDF\n"
+    "  ANNUARIO_PRINTER=stampa.txt ANNUARIO_PRINTER_ENCODING=utf-8 annuario\n"
+    "                                                       un file da leggere in UTF-8\n"
     "\n"
     "Esce con 0 alla fine normale, 1 dopo un errore fatale o quando --diocesi non trova\n"
-    "nessuna diocesi, 2 senza terminale o con una cartella dell'annuario in cui non si entra.\n";
+    "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
+    "si entra o con ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
 
 // Why a folder could not be entered, in words.
 std::string EnterFailure(int error) {
@@ -122,6 +136,17 @@ int main(int argc, char** argv) {
   } else if (from_environment && *from_environment) {
     if (!EnterFolder(from_environment, "ANNUARIO_DATI")) return 2;
   }
+  // Read now, so that a wrong value is told before the terminal is touched; the printer itself
+  // is chosen when the first printout begins.
+  std::optional<console::PrinterEncoding> encoding;
+  const char* encoding_name = std::getenv("ANNUARIO_PRINTER_ENCODING");
+  if (!console::ParsePrinterEncoding(encoding_name, encoding)) {
+    std::fprintf(stderr,
+                 "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
+                 "cp437)\n",
+                 encoding_name);
+    return 2;
+  }
   if (!terminal::Terminal::Available()) {
     std::fputs(
         "annuario: l'ingresso e l'uscita standard devono essere un terminale "
@@ -129,9 +154,14 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
+  if (const std::string why = terminal::Terminal::Unusable(); !why.empty()) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 2;
+  }
 
   terminal::Terminal tty;
-  program::Services services(tty, tty, tty, console::OpenSystemPrinter);
+  program::Services services(tty, tty, tty,
+                             [encoding] { return console::OpenSystemPrinter(encoding); });
   tty.Attach(services.con);
   frame::Run(services.program);
 }

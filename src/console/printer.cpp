@@ -1,6 +1,6 @@
 // The printer channel: the block of collected bytes not yet handed to the device, the places of
 // the end-of-lines and of the texts' starts among them, the column before the block and the
-// column as if the block had been sent.
+// column as if the block had been sent, and whether a printout is under way.
 #include "console/printer.h"
 
 #include <algorithm>
@@ -41,6 +41,8 @@ struct Printer::State {
   std::uint16_t sent_column = 0;
   // The column as if `block` had been handed over too.
   std::uint16_t column = 0;
+  // Whether bytes were offered to the device since the printout last ended.
+  bool in_printout = false;
 
   // Hands the block to the device when it is full.
   void FlushIfFull(const Where& where) {
@@ -98,6 +100,7 @@ struct Printer::State {
     broke = break_seen;
     if (size == 0) return PrinterStatus::Accepted;
     if (!device) device = make_device();
+    in_printout = true;
     std::size_t end = size;
     Clock::time_point deadline = Clock::now() + kBreakGrace;
     auto offer_end = [&](std::size_t accepted) {
@@ -127,6 +130,14 @@ struct Printer::State {
     const PrinterStatus status = Hand(broke);
     if (broke && check_break) check_break();
     if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+  }
+
+  // Tells the device that the printout has ended, once, when bytes were offered since the
+  // last end.
+  PrinterStatus End() {
+    if (!in_printout) return PrinterStatus::Accepted;
+    in_printout = false;
+    return device->EndPrintout();
   }
 };
 
@@ -161,9 +172,16 @@ void Printer::PrinterEndLine(const Where& where) {
 
 void Printer::PrinterFlush(const Where& where) { state_->Flush(where); }
 
+void Printer::PrinterEndPrintout(const Where& where) {
+  state_->Flush(where);
+  const PrinterStatus status = state_->End();
+  if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+}
+
 void Printer::PrinterDrain() {
   bool broke = false;
   state_->Hand(broke);
+  state_->End();
 }
 
 std::uint16_t Printer::PrinterColumn() const { return state_->column; }

@@ -32,8 +32,12 @@ class Printer {
   void PrinterEndLine(const Where& where = Where::current());
   // Hands every collected byte to the device now.
   void PrinterFlush(const Where& where = Where::current());
-  // Hands every collected byte to the device, ignoring a failure (the program is ending); a
-  // break request stops it as it stops any hand-over, and stays pending.
+  // Hands every collected byte to the device and ends the printout (a command printer's job
+  // goes out now), raising the first failure of either.
+  void PrinterEndPrintout(const Where& where = Where::current());
+  // Hands every collected byte to the device and ends the printout, ignoring a failure (the
+  // printout was left by an error, or the program is ending); a break request stops it as it
+  // stops any hand-over, and stays pending.
   void PrinterDrain();
 
   // The bytes counted on the current printed line.

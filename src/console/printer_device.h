@@ -1,5 +1,6 @@
 // What a printer device is to the printer channel: something that takes bytes in order and
-// answers, for what it was offered, how many it took and why it stopped. Also the three causes
+// answers, for what it was offered, how many it took and why it stopped, and that is told when
+// a printout ends (a command printer hands it on as one job then). Also the three causes
 // of a failed printout, each with the error number it raises and the words the failed-printing
 // message gives it.
 #pragma once
@@ -50,6 +51,12 @@ class PrinterDevice {
   // while it waits, and stops with Accepted once it has taken the bytes up to the end given.
   virtual PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
                              const PrinterOfferEnd& offer_end) = 0;
+  // Ends the printout that the bytes sent since the last end belong to. Accepted, or the
+  // failure known only now. Files and character devices have nothing to do.
+  virtual PrinterStatus EndPrintout() { return PrinterStatus::Accepted; }
 };
+
+// Makes a write to a pipe whose reader went away fail with EPIPE instead of ending the process.
+void IgnoreBrokenPipes();
 
 }  // namespace console

@@ -1,13 +1,12 @@
 // The file or character-device printer: one file descriptor on the path it was given, opened
 // on first use for writing, without waiting, appending; the lp port status read after a failed
-// write. ANNUARIO_PRINTER names the path (by default the first parallel port).
+// write.
 #include "console/printer_file.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <linux/major.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -45,14 +43,6 @@ bool UnderDev(const std::string& path) {
   if (in_dev(absolute)) return true;
   const fs::path parent = fs::weakly_canonical(absolute.parent_path(), ec);
   return !ec && in_dev(parent);
-}
-
-// Makes a write to a pipe whose reader went away fail with EPIPE instead of ending the process.
-void IgnoreBrokenPipes() {
-  struct sigaction current {};
-  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-    signal(SIGPIPE, SIG_IGN);
-  }
 }
 
 class FilePrinter final : public PrinterDevice {
@@ -149,7 +139,8 @@ PrinterStatus FilePrinter::Send(const std::uint8_t* bytes, std::size_t size, std
 
 PrinterStatus PrinterFailure(int write_error, int port_status) {
   const bool port_read = port_status >= 0;
-  if (write_error == ENOSPC || (port_read && (port_status & LP_POUTPA))) {
+  if (write_error == ENOSPC || write_error == EFBIG || write_error == EDQUOT ||
+      (port_read && (port_status & LP_POUTPA))) {
     return PrinterStatus::OutOfPaper;
   }
   // The port's error line is active low.
@@ -162,11 +153,6 @@ PrinterStatus PrinterFailure(int write_error, int port_status) {
 std::unique_ptr<PrinterDevice> OpenPrinterAt(const std::string& path) {
   IgnoreBrokenPipes();
   return std::make_unique<FilePrinter>(path);
-}
-
-std::unique_ptr<PrinterDevice> OpenSystemPrinter() {
-  const char* name = std::getenv("ANNUARIO_PRINTER");
-  return OpenPrinterAt(name != nullptr && *name != '\0' ? name : "/dev/lp0");
 }
 
 }  // namespace console

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/printer_file.h"
+#include "console/printer_system.h"
 #include "program/services.h"
 #include "support/fakes.h"
 
@@ -48,6 +49,9 @@ struct Paper {
   // Once the paper holds this many bytes, `on_paper` runs once (a break request comes in).
   std::size_t event_at = kNever;
   std::function<void()> on_paper;
+  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
+  std::vector<std::size_t> ends_at;
+  PrinterStatus end_answer = PrinterStatus::Accepted;
 };
 
 class FakePrinter : public console::PrinterDevice {
@@ -74,6 +78,11 @@ class FakePrinter : public console::PrinterDevice {
       if (accepted < end && offer_end) end = std::min(size, offer_end(accepted));
     }
     return PrinterStatus::Accepted;
+  }
+  // Notes where the printout ended and gives the chosen answer.
+  PrinterStatus EndPrintout() override {
+    paper_.ends_at.push_back(paper_.bytes.size());
+    return paper_.end_answer;
   }
 
  private:
@@ -330,6 +339,8 @@ TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
   };
   const Case cases[] = {
       {ENOSPC, -1, PrinterStatus::OutOfPaper},
+      {EFBIG, -1, PrinterStatus::OutOfPaper},  // past the file-size limit
+      {EDQUOT, -1, PrinterStatus::OutOfPaper},
       {EIO, -1, PrinterStatus::IoError},
       {EPIPE, -1, PrinterStatus::IoError},
       {0, -1, PrinterStatus::TimeOut},
@@ -357,6 +368,7 @@ TEST_F(PrinterTest, BreakRequestHandsOverWhatWasCollectedAndEnds) {
     EXPECT_THROW(printer.PrinterWrite("def"), ProgramEnded);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(paper.bytes, printer_fails ? "ab" : "abc");
+    EXPECT_EQ(paper.ends_at, std::vector<std::size_t>{paper.bytes.size()});
     EXPECT_FALSE(break_pending);
   }
 }
@@ -441,6 +453,46 @@ TEST_F(PrinterTest, EndLineHandsOverEverything) {
   EXPECT_EQ(paper.sends, 1);
 }
 
+TEST_F(PrinterTest, EndOfPrintoutComesAfterEveryByteAndRaisesItsFailure) {
+  struct Case {
+    const char* what;
+    std::size_t fail_at;
+    PrinterStatus end_answer;
+    int raised;  // by PrinterEndPrintout
+    std::vector<std::size_t> ends_at;
+  };
+  const Case cases[] = {
+      {"a printout that goes out", kNever, PrinterStatus::Accepted, 0, {5}},
+      {"a failure known at the end", kNever, PrinterStatus::TimeOut, 24, {5}},
+      {"a failure of the last bytes", 4, PrinterStatus::Accepted, 24, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    paper = Paper{};
+    paper.fail_at = c.fail_at;
+    paper.end_answer = c.end_answer;
+    printer.PrinterEndLine();
+    printer.PrinterWrite("abc");
+    int raised = 0;
+    try {
+      printer.PrinterEndPrintout();
+    } catch (const console::TrapError& e) {
+      raised = e.number;
+    }
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_EQ(paper.ends_at, c.ends_at);
+    // A printout left by an error is ended by the drain; one already ended is not ended again.
+    printer.PrinterDrain();
+    EXPECT_EQ(paper.ends_at, std::vector<std::size_t>{paper.bytes.size()});
+  }
+}
+
+TEST_F(PrinterTest, APrintoutWithoutABytePrintsNothing) {
+  printer.PrinterEndPrintout();
+  printer.PrinterDrain();
+  EXPECT_EQ(devices_made, 0);
+}
+
 // The system printer on real files and devices in a fresh folder.
 class PrinterSystemDevice : public testing::Test {
  protected:
@@ -474,7 +526,7 @@ TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended
       before ? std::optional<std::string>(before) : std::nullopt;
   setenv("ANNUARIO_PRINTER", path.c_str(), 1);
   {
-    Printer printer(console::OpenSystemPrinter, [] {});
+    Printer printer([] { return console::OpenSystemPrinter(std::nullopt); }, [] {});
     printer.PrinterWrite("hello");
     printer.PrinterEndLine();
     printer.PrinterWrite(std::string("\xc4\x00\xb3", 3) + Bytes(97));

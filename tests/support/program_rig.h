@@ -54,13 +54,16 @@ class TempDir {
 };
 
 // Keeps every byte it accepts; from byte `fail_at` on (counted over the whole run) it answers
-// `failure` and takes nothing more.
+// `failure` and takes nothing more. Notes where each printout ended.
 struct PaperTrail {
   std::string bytes;
   std::size_t fail_at = SIZE_MAX;
   console::PrinterStatus failure = console::PrinterStatus::TimeOut;
   bool fail_once = false;  // after one failure the printer takes bytes again
   int sends = 0;
+  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
+  std::vector<std::size_t> ends_at;
+  console::PrinterStatus end_answer = console::PrinterStatus::Accepted;
 };
 
 class RecordingPrinter : public console::PrinterDevice {
@@ -78,6 +81,10 @@ class RecordingPrinter : public console::PrinterDevice {
       trail_.bytes.push_back(static_cast<char>(bytes[accepted++]));
     }
     return console::PrinterStatus::Accepted;
+  }
+  console::PrinterStatus EndPrintout() override {
+    trail_.ends_at.push_back(trail_.bytes.size());
+    return trail_.end_answer;
   }
 
  private:
