@@ -91,10 +91,10 @@ void PrintTable(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(printer);
     state.ResumeTiming();
-    bench::PrintingProgram program(printer);
-    program.p.TextFileName = "TESTO";
-    program.files.FileOpenInput(frame::kTableFile, "TABELLA");
-    tables::PrintTable(program.p);
+    bench::PrintingProgram run(printer);
+    run.p.TextFileName = "TESTO";
+    run.files.FileOpenInput(program::kTableFile, "TABELLA");
+    tables::PrintTable(run.p);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(
       state.iterations() * (folder.Size("TABELLA") + folder.Size("TESTO"))));

@@ -10,12 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
 #include "console/devices.h"
-#include "console/files.h"
-#include "console/printer.h"
-#include "console/trap.h"
-#include "frame/program.h"
+#include "console/printer_file.h"
+#include "program/program.h"
+#include "program/services.h"
 
 namespace bench {
 
@@ -46,25 +44,19 @@ class ExitHost : public console::Host {
   }
 };
 
-// A whole program whose printer is the file or device at `printer_path`, wired as main() wires
-// the real one: the break check and the program end go through the keyboard and the console.
+// A whole program whose printer is the file or device at `printer_path`, built as main() builds
+// the real one.
 struct PrintingProgram {
   explicit PrintingProgram(const std::string& printer_path)
-      : printer([printer_path] { return console::OpenPrinterAt(printer_path); },
-                [this] { return keys.TakeBreak(); },
-                [this] {
-                  keys.Flush();
-                  con.EndProgram();
-                }) {}
+      : services(keys, tones, host,
+                 [printer_path] { return console::OpenPrinterAt(printer_path); }) {}
 
   NoKeys keys;
   NoTones tones;
   ExitHost host;
-  console::Files files;
-  console::Console con{keys, tones, host, [this] { files.FileCloseAll(); }};
-  console::Printer printer;
-  console::Trap trap;
-  frame::Program p{con, files, printer, trap};
+  program::Services services;
+  console::Files& files = services.files;
+  program::Program& p = services.program;
 };
 
 // The 79 bytes of table line `k`: a first column, five value columns and the vertical rules

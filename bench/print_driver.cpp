@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  bench::PrintingProgram program(printer_path.string());
-  frame::Program& p = program.p;
+  bench::PrintingProgram run(printer_path.string());
+  program::Program& p = run.p;
   p.TableFileName = data.filename().string();
   p.TextFileName = text.filename().string();
   try {
-    p.files.FileOpenInput(frame::kTableFile, p.TableFileName);
+    p.files.FileOpenInput(program::kTableFile, p.TableFileName);
     tables::PrintTable(p);
     p.printer.PrinterFlush();
   } catch (const console::TrapError& error) {

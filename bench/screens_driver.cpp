@@ -17,7 +17,8 @@
 #include "bench_support.h"
 #include "console/cp437.h"
 #include "console/screen.h"
-#include "frame/program.h"
+#include "frame/run.h"
+#include "program/services.h"
 
 namespace {
 
@@ -101,12 +102,7 @@ int main(int argc, char** argv) {
   PacedKeys paced(keys);
   bench::NoTones tones;
   bench::ExitHost host;
-  console::Files files;
-  console::Console con{paced, tones, host, [&] { files.FileCloseAll(); }};
-  paced.console = &con;
-  console::Printer printer([] { return console::OpenSystemPrinter(); }, [] { return false; },
-                           [&] { con.EndProgram(); });
-  console::Trap trap;
-  frame::Program p{con, files, printer, trap};
-  frame::Run(p);
+  program::Services services(paced, tones, host, console::OpenSystemPrinter);
+  paced.console = &services.con;
+  frame::Run(services.program);
 }

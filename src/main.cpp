@@ -3,12 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "console/console.h"
-#include "console/files.h"
-#include "console/printer.h"
-#include "console/terminal.h"
-#include "console/trap.h"
-#include "frame/program.h"
+#include "console/printer_file.h"
+#include "frame/run.h"
+#include "program/services.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (!console::Terminal::Available()) {
+  if (!terminal::Terminal::Available()) {
     std::fputs(
         "annuario: l'ingresso e l'uscita standard devono essere un terminale "
         "(almeno 80x25 caratteri)\n",
@@ -51,22 +49,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  console::Terminal terminal;
-  console::Files files;
-  console::Printer* printer_at_end = nullptr;
-  console::Console con(terminal, terminal, terminal, [&] {
-    files.FileCloseAll();
-    if (printer_at_end) printer_at_end->PrinterDrain();
-  });
-  terminal.Attach(con);
-  console::Printer printer([] { return console::OpenSystemPrinter(); },
-                           [&] { return terminal.TakeBreak(); },
-                           [&] {
-                             terminal.Flush();
-                             con.EndProgram();
-                           });
-  printer_at_end = &printer;
-  console::Trap trap;
-  frame::Program program(con, files, printer, trap);
-  frame::Run(program);
+  terminal::Terminal tty;
+  program::Services services(tty, tty, tty, console::OpenSystemPrinter);
+  tty.Attach(services.con);
+  frame::Run(services.program);
 }

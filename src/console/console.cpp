@@ -21,8 +21,8 @@ constexpr std::size_t kAnswerLimit = 255;
 
 }  // namespace
 
-Console::Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> close_files)
-    : keys_(keys), tones_(tones), host_(host), close_files_(std::move(close_files)) {
+Console::Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> at_end)
+    : keys_(keys), tones_(tones), host_(host), at_end_(std::move(at_end)) {
   screen_.Reset(80, attr_);
 }
 
@@ -113,6 +113,7 @@ float Console::AskNumber(std::string_view prompt, const Where& where) {
         WriteByte(first);
       }
     } else if ((key.size() == 1 && first == 8) || key == std::string("\0K", 2)) {
+      // Backspace, or Left arrow: 0 and scan code 75, the letter K.
       if (!line.empty()) rub_out();
     } else if (key.size() == 1 && first == 27) {
       while (!line.empty()) rub_out();
@@ -138,7 +139,7 @@ std::string Console::TextFrom(std::string_view s, int n, const Where& where) {
 
 void Console::EndProgram(int status, const std::string& note) {
   while (tones_.Pending() > 0) tones_.WaitOne();
-  close_files_();
+  at_end_();
   host_.Exit(status, note);
   std::abort();  // a host's Exit never comes back
 }

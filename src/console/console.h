@@ -16,8 +16,8 @@ namespace console {
 
 class Console {
  public:
-  // `close_files` is run by `EndProgram` before the process ends.
-  Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> close_files);
+  // `at_end` is run by `EndProgram` before the process ends, to close what is still open.
+  Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> at_end);
 
   // What the front end shows.
   const Screen& screen() const { return screen_; }
@@ -26,7 +26,8 @@ class Console {
   bool CursorVisible() const { return cursor_visible_; }
   std::uint8_t Attribute() const { return attr_; }
 
-  // Makes sure the text screen is shown at the current width; nothing visible changes.
+  // Makes sure the text screen is shown at the current width; nothing visible changes. Kept
+  // because the screens' step lists begin with it.
   void SelectTextMode(int colour_switch = 0, int active_page = 0);
   // Switches to `w` (40 or 80) columns, clearing to 7 on 0; nothing when already `w` wide.
   void SetWidth(int w, const Where& where = Where::current());
@@ -58,25 +59,26 @@ class Console {
   std::string TextFrom(std::string_view s, int n, const Where& where = Where::current());
   // Plays out the tones, closes every file, gives the display back and ends with `status`.
   [[noreturn]] void EndProgram(int status = 0, const std::string& note = "");
+  // Ends the program when a break request (Ctrl+C) is pending, dropping the typed keys.
+  void CheckBreak();
 
   // Writes bytes at the cursor with their control meanings, without the wrap check.
   void WriteBytes(std::string_view bytes);
   // A `line break`: column 1 of the next row, scrolling rows 1-24 on rows 24 and 25.
   void LineBreak();
 
-  // The key-line flag; never set by the program, but part of the console's state.
-  bool KeyLineShown() const { return key_line_; }
+  // Sets the key-line flag. The program never does: the flag is kept because the title
+  // screen's step list clears it.
   void ShowKeyLine() { key_line_ = true; }
 
  private:
   void WriteByte(std::uint8_t b);
-  void CheckBreak();
   void CursorLeft();
 
   KeySource& keys_;
   ToneSink& tones_;
   Host& host_;
-  std::function<void()> close_files_;
+  std::function<void()> at_end_;
   Screen screen_;
   int row_ = 1;
   int col_ = 1;

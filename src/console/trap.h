@@ -38,10 +38,12 @@ class Trap {
   std::optional<int> Take(const TrapError& error);
 
   // Ends a handler: clears the flag and `ErrorNumber`. Outside a handler it sets the flag and
-  // raises 20, which can then only end in the fatal report.
+  // raises 20, which can then only end in the fatal report. `label` only names where the
+  // handler's text goes on: the caller of the abandoned routine carries on by itself.
   void ResumeAt(int label, const Where& where = Where::current());
 
-  // The check made when the program's text runs out: raises 19 while the flag is set.
+  // The check made when the program's text runs out: raises 19 while the flag is set. Kept
+  // because the trap's rules name it; the main loop never runs off its end.
   void EndOfText(const Where& where = Where::current());
 
   // The location of the last error taken.

@@ -2,7 +2,7 @@
 // that draws it.
 #include "frame/menus.h"
 
-#include "frame/startup.h"
+#include "console/printer_device.h"
 #include "tables/printing.h"
 #include "tables/viewer.h"
 
@@ -105,22 +105,17 @@ void ActionMenu(Program& p) {
 namespace {
 
 // Tells on row 25 that the printout failed, and why, and waits for a key.
-void ReportFailedPrinting(Program& p, int error_number) {
-  const char* cause = error_number == 27   ? "CARTA ESAURITA"
-                      : error_number == 24 ? "STAMPANTE NON PRONTA"
-                                           : "ERRORE DELLA STAMPANTE";
+void ReportFailedPrinting(Program& p, const console::PrinterCause& cause) {
   auto& con = p.con;
   con.SetColour(14, 4);
   con.MoveCursor(25, 1);
-  con.PrintText(std::string(" STAMPA NON RIUSCITA: ") + cause + " - PREMERE UN TASTO ");
-  KeypressWait(p);
+  con.PrintText(" STAMPA NON RIUSCITA: " + std::string(cause.text) + " - PREMERE UN TASTO ");
+  program::KeypressWait(p);
 }
-
-bool IsPrinterError(int number) { return number == 24 || number == 27 || number == 57; }
 
 // Shows the table; a view ended by an error leaves no file open behind it.
 void View(Program& p) {
-  if (Call(p, [&] { tables::ViewTable(p); })) p.files.FileCloseAll();
+  if (program::Call(p, [&] { tables::ViewTable(p); })) p.files.FileCloseAll();
 }
 
 }  // namespace
@@ -130,7 +125,7 @@ Jump Dispatch(Program& p) {
   for (;;) {
     // An answer too large for a number leaves no choice to carry out: as with any error outside
     // a routine, every file is closed and the main menu is shown afresh.
-    const auto menu_failure = Call(p, [&] { ActionMenu(p); });
+    const auto menu_failure = program::Call(p, [&] { ActionMenu(p); });
     if (menu_failure && menu_failure->number == 6) {
       p.files.FileCloseAll();
       return Jump::MainMenu;
@@ -140,14 +135,16 @@ Jump Dispatch(Program& p) {
       return Jump::MainMenu;
     }
     if (p.ActionChoice == 3) {
-      const auto failure = Call(p, [&] { tables::PrintTable(p); });
-      if (failure && IsPrinterError(failure->number)) {
+      const auto failure = program::Call(p, [&] { tables::PrintTable(p); });
+      const console::PrinterCause* cause =
+          failure ? console::PrinterCauseOf(failure->number) : nullptr;
+      if (cause) {
         p.files.FileCloseAll();
-        ReportFailedPrinting(p, failure->number);
+        ReportFailedPrinting(p, *cause);
       } else if (failure) {
         p.printer.PrinterDrain();  // what was printed before the routine was left goes out now
       }
-      p.files.FileOpenInput(kTableFile, p.TableFileName);
+      p.files.FileOpenInput(program::kTableFile, p.TableFileName);
       View(p);
       return Jump::MainMenu;
     }

@@ -1,9 +1,12 @@
 // The main menu, the table-action menu and the dispatch that carries out its answer.
 #pragma once
 
-#include "frame/program.h"
+#include "program/program.h"
 
 namespace frame {
+
+using program::Jump;
+using program::Program;
 
 // The main menu (label 420): redrawn on every arrival; asks until an answer of 1 to 5.
 Jump MainMenu(Program& p);

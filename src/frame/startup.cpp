@@ -1,4 +1,4 @@
-// Start-up in its fixed order, the title screen row by row and the keypress wait.
+// Start-up in its fixed order and the title screen row by row.
 #include "frame/startup.h"
 
 #include "console/text.h"
@@ -8,11 +8,11 @@ namespace frame {
 
 void StartUp(Program& p) {
   p.TableLayout = 0;
-  p.trap.InstallErrorHandler(kStartUpHandler);
-  Call(p, [&] { scopes::LoadRegister(p); });
+  p.trap.InstallErrorHandler(program::kStartUpHandler);
+  program::Call(p, [&] { scopes::LoadRegister(p); });
   p.con.SetWidth(40);
   TitleScreen(p);
-  KeypressWait(p);
+  program::KeypressWait(p);
 }
 
 void TitleScreen(Program& p) {
@@ -55,11 +55,6 @@ void TitleScreen(Program& p) {
   con.PrintText(blank);
   highlighted(4, "║ ", "  PREMERE UN TASTO PER CONTINUARE   ", " ║");
   con.PrintText(Cp437("╚══════════════════════════════════════╝"));
-}
-
-void KeypressWait(Program& p) {
-  while (p.con.PollKey().empty()) p.con.WaitForKey();
-  p.trap.InstallErrorHandler(kKeypressHandler);
 }
 
 }  // namespace frame

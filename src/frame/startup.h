@@ -1,9 +1,11 @@
-// Start-up, the title screen and the keypress wait.
+// Start-up and the title screen.
 #pragma once
 
-#include "frame/program.h"
+#include "program/program.h"
 
 namespace frame {
+
+using program::Program;
 
 // Prepares the program, loads the diocese register under the start-up handler, draws the
 // 40-column title screen and waits for a key.
@@ -11,9 +13,5 @@ void StartUp(Program& p);
 
 // Draws the title screen (labels 20 to 190).
 void TitleScreen(Program& p);
-
-// The keypress wait (label 8260): holds until a key is pressed, then installs the handler at
-// label 8300.
-void KeypressWait(Program& p);
 
 }  // namespace frame

@@ -260,16 +260,17 @@ const std::array<std::string, kDioceses>& DiocesiNameTable() {
   return table;
 }
 
-void LoadRegister(frame::Program& p) {
-  p.files.FileOpenInput(frame::kRegisterFile, "ANAG06");
+void LoadRegister(program::Program& p) {
+  p.files.FileOpenInput(program::kRegisterFile, "ANAG06");
   for (int k = 1; k <= kDioceses; ++k) {
-    p.files.FileReadNumber(frame::kRegisterFile);
-    p.files.FileReadNumber(frame::kRegisterFile);
-    p.DiocesiStatus[k] = ToSingle(p.files.FileReadNumber(frame::kRegisterFile));
+    p.files.FileReadNumber(program::kRegisterFile);
+    p.files.FileReadNumber(program::kRegisterFile);
+    p.DiocesiStatus[k] = ToSingle(p.files.FileReadNumber(program::kRegisterFile));
   }
 }
 
-void LookUpDiocesiName(frame::Program& p, float code) {
+void LookUpDiocesiName(program::Program& p, float code) {
+  // Each code is compared in turn: casting `code` to int would be undefined for a huge value.
   for (int k = 1; k <= kDioceses; ++k) {
     if (code == k) {
       p.DiocesiName = DiocesiNameTable()[k - 1];

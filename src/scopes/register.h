@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "frame/program.h"
+#include "program/program.h"
 
 namespace scopes {
 
@@ -16,10 +16,10 @@ const std::array<std::string, kDioceses>& DiocesiNameTable();
 
 // Reads "ANAG06" as file #2: 226 records of three numbers, the third being the status. The
 // file stays open.
-void LoadRegister(frame::Program& p);
+void LoadRegister(program::Program& p);
 
 // The diocese name lookup (label 5000): sets `DiocesiName` to the name of `code`; a code that is
 // none of 1 to 226 leaves it unchanged.
-void LookUpDiocesiName(frame::Program& p, float code);
+void LookUpDiocesiName(program::Program& p, float code);
 
 }  // namespace scopes

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/number.h"
-#include "frame/menus.h"
 #include "scopes/register.h"
 
 namespace scopes {
@@ -15,7 +14,8 @@ namespace {
 const std::string kVeldoran = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
 const std::string kAnnuario = "     ANNUARIO ZEB -  edizione 2006     ";
 
-// Whether `x` is one of the whole numbers `low` to `high`.
+// Whether `x` is one of the whole numbers `low` to `high`. The answer is compared with each of
+// them in turn rather than cast to int: a cast of a huge, infinite or NaN value is undefined.
 bool WholeBetween(float x, int low, int high) {
   for (int k = low; k <= high; ++k)
     if (x == k) return true;
@@ -23,21 +23,21 @@ bool WholeBetween(float x, int low, int high) {
 }
 
 // Prints `text` at `row`, `col` and ends the line.
-void PrintAt(frame::Program& p, int row, int col, const std::string& text) {
+void PrintAt(program::Program& p, int row, int col, const std::string& text) {
   p.con.MoveCursor(row, col);
   p.con.PrintText(text);
   p.con.PrintNewLine();
 }
 
 // Opens the chosen table data file and goes on into the table-action dispatch.
-frame::Jump OpenTable(frame::Program& p) {
-  p.files.FileOpenInput(frame::kTableFile, p.TableFileName);
-  return frame::Dispatch(p);
+program::Jump OpenTable(program::Program& p) {
+  p.files.FileOpenInput(program::kTableFile, p.TableFileName);
+  return program::Jump::Dispatch;
 }
 
 }  // namespace
 
-frame::Jump NationalScope(frame::Program& p) {
+program::Jump NationalScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 0;
   con.SelectTextMode();
@@ -52,7 +52,7 @@ frame::Jump NationalScope(frame::Program& p) {
   return OpenTable(p);
 }
 
-frame::Jump AreaScope(frame::Program& p) {
+program::Jump AreaScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 1;
   con.SelectTextMode();
@@ -76,7 +76,7 @@ frame::Jump AreaScope(frame::Program& p) {
   return OpenTable(p);
 }
 
-frame::Jump RegionScope(frame::Program& p) {
+program::Jump RegionScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 0;
   con.SelectTextMode();
@@ -111,7 +111,7 @@ frame::Jump RegionScope(frame::Program& p) {
   return OpenTable(p);
 }
 
-frame::Jump DioceseScope(frame::Program& p) {
+program::Jump DioceseScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 1;
   con.SelectTextMode();
@@ -142,13 +142,15 @@ frame::Jump DioceseScope(frame::Program& p) {
   con.PrintText(p.DiocesiName);
   con.PrintNewLine();
   if (p.DiocesiStatus[index] == 0) return NoData(p);
+  // The code's text begins with its sign position (a space for a positive number), which the
+  // file names leave out.
   const std::string digits = con.TextFrom(console::NumberToText(p.DiocesiCode), 2);
   p.TableFileName = "D06" + digits;
   p.TextFileName = "DT06" + digits;
   return OpenTable(p);
 }
 
-frame::Jump NoData(frame::Program& p) {
+program::Jump NoData(program::Program& p) {
   auto& con = p.con;
   con.Beep();
   con.Beep();
@@ -163,7 +165,7 @@ frame::Jump NoData(frame::Program& p) {
   PrintAt(p, 17, 23, "              2. USCITA              ");
   con.MoveCursor(19, 16);
   const float answer = con.AskNumber("Indicare il numero dell'opzione scelta (1-2):  ");
-  if (answer == 1) return frame::Jump::MainMenu;
+  if (answer == 1) return program::Jump::MainMenu;
   con.EndProgram();
 }
 

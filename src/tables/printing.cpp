@@ -6,24 +6,24 @@
 
 namespace tables {
 
-void PrintTable(frame::Program& p) {
+void PrintTable(program::Program& p) {
   auto& files = p.files;
   auto& printer = p.printer;
   std::string line;  // the line just read, its storage kept from line to line
-  while (!files.FileAtEnd(frame::kTableFile)) {
-    files.FileReadLine(frame::kTableFile, line);
+  while (!files.FileAtEnd(program::kTableFile)) {
+    files.FileReadLine(program::kTableFile, line);
     printer.PrinterWrite(line);
   }
   printer.PrinterFlush();
   files.FileCloseAll();
-  files.FileOpenInput(frame::kTextFile, p.TextFileName);  // label 4010
+  files.FileOpenInput(program::kTextFile, p.TextFileName);  // label 4010
   printer.PrinterEndLine();
-  while (!files.FileAtEnd(frame::kTextFile)) {  // label 4020
-    files.FileReadLine(frame::kTextFile, line);
+  while (!files.FileAtEnd(program::kTextFile)) {  // label 4020
+    files.FileReadLine(program::kTextFile, line);
     printer.PrinterWrite(line);
     printer.PrinterEndLine();
   }
-  files.FileClose(frame::kTextFile);
+  files.FileClose(program::kTextFile);
 }
 
 }  // namespace tables

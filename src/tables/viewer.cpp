@@ -4,7 +4,6 @@
 #include "tables/viewer.h"
 
 #include "console/text.h"
-#include "frame/startup.h"
 
 namespace tables {
 
@@ -26,10 +25,10 @@ const std::string& NarrowBottomBorder() {
   return border;
 }
 
-void ViewTable(frame::Program& p) {
+void ViewTable(program::Program& p) {
   auto& con = p.con;
   auto& files = p.files;
-  auto read = [&] { return files.FileReadLine(frame::kTableFile); };
+  auto read = [&] { return files.FileReadLine(program::kTableFile); };
   auto print_line = [&](const std::string& line) {
     con.PrintText(line);
     con.PrintNewLine();
@@ -40,8 +39,8 @@ void ViewTable(frame::Program& p) {
   con.SetColour(14, 0);
   con.PrintNewLine();
 
-  if (files.FileAtEnd(frame::kTableFile)) {
-    frame::KeypressWait(p);
+  if (files.FileAtEnd(program::kTableFile)) {
+    program::KeypressWait(p);
     files.FileCloseAll();
     return;
   }
@@ -49,7 +48,7 @@ void ViewTable(frame::Program& p) {
   if (p.TableLayout == 2) {
     p.TableLayout = 0;
     for (int k = 1; k <= 14; ++k) print_line(read());
-    frame::KeypressWait(p);
+    program::KeypressWait(p);
     files.FileCloseAll();
     return;
   }
@@ -62,7 +61,7 @@ void ViewTable(frame::Program& p) {
   }
   con.MoveCursor(24, 1);
   con.PrintText(WideBottomBorder());
-  frame::KeypressWait(p);
+  program::KeypressWait(p);
 
   // Second page: the heading, the narrow border in place of line 24, lines 25-46.
   con.ClearScreen();
@@ -77,9 +76,12 @@ void ViewTable(frame::Program& p) {
     }
   }
   con.PrintText(read());
-  frame::KeypressWait(p);
+  program::KeypressWait(p);
 
-  // The middle view scrolls in behind line 46; the last page follows the border.
+  // The middle view scrolls in behind line 46; the last page follows the border. Counting the
+  // lines of the last section from k = 1 (line 47): k = 16 is line 62, which layout 1 never
+  // shows; k = 17 (line 63) gives way to the bottom border and ends the middle view with a
+  // keypress wait; k = 18 (line 64) starts the last page under the heading and the top border.
   const int layout = p.TableLayout == 1 ? 1 : 0;
   p.TableLayout = 0;
   const int last_section = layout == 0 ? 37 : 38;
@@ -93,28 +95,28 @@ void ViewTable(frame::Program& p) {
     }
     if (!(k == 16 && layout == 1)) print_line(line);
     if (k == 17) {  // label 3030
-      frame::KeypressWait(p);
+      program::KeypressWait(p);
       con.ClearScreen();
     }
   }
   files.FileCloseAll();
-  frame::KeypressWait(p);
+  program::KeypressWait(p);
   con.ClearScreen();
 
   // The text page: at most 12 string fields, one per row.
-  files.FileOpenInput(frame::kTextFile, p.TextFileName);
+  files.FileOpenInput(program::kTextFile, p.TextFileName);
   for (int row = 1;; ++row) {
-    if (files.FileAtEnd(frame::kTextFile)) break;  // label 3100
+    if (files.FileAtEnd(program::kTextFile)) break;  // label 3100
     if (row == 13) {
-      files.FileClose(frame::kTextFile);
+      files.FileClose(program::kTextFile);
       break;
     }
-    std::string field = files.FileReadString(frame::kTextFile);
+    std::string field = files.FileReadString(program::kTextFile);
     con.MoveCursor(row, 1);
     print_line(field);
   }
-  frame::KeypressWait(p);  // label 3400
-  files.FileClose(frame::kTextFile);
+  program::KeypressWait(p);  // label 3400
+  files.FileClose(program::kTextFile);
 }
 
 }  // namespace tables

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frame/program.h"
+#include "program/program.h"
 
 namespace tables {
 
@@ -14,6 +14,6 @@ const std::string& NarrowBottomBorder();
 
 // Shows the table data file open as file #1 page by page in its layout, then the table text
 // file on a page of its own, with a keypress wait after each screen.
-void ViewTable(frame::Program& p);
+void ViewTable(program::Program& p);
 
 }  // namespace tables

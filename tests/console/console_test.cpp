@@ -16,14 +16,7 @@ using testing_support::ExpectCells;
 using testing_support::ProgramEnded;
 using testing_support::RowText;
 
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const console::TrapError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 // Text placement: where a printed text lands and where the cursor is left.
 struct PrintCase {

@@ -12,20 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/fakes.h"
+
 namespace {
 
 using namespace std::string_literals;
 
-// The number of the error that `f` raises, or 0 when it raises none.
-template <class F>
-int ErrorOf(F f) {
-  try {
-    f();
-  } catch (const console::TrapError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 // A fresh temporary directory as the current directory, and a `Files` to read in it.
 class FilesTest : public ::testing::Test {

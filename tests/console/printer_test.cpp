@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/printer_file.h"
+#include "program/services.h"
+#include "support/fakes.h"
+
 namespace {
 
 using console::Printer;
@@ -57,6 +61,30 @@ class FakePrinter : public console::PrinterDevice {
 
 struct ProgramEnded {};
 
+// A keyboard without keys whose break request the test makes, counting how often it is asked.
+class BreakKeys : public console::KeySource {
+ public:
+  std::string Poll() override { return {}; }
+  void Wait() override {}
+  bool TakeBreak() override {
+    ++checked;
+    return std::exchange(pending, false);
+  }
+  void Flush() override {}
+  bool pending = false;
+  int checked = 0;
+};
+
+// Counts the ends of the program and throws in place of ending the process.
+class EndingHost : public console::Host {
+ public:
+  [[noreturn]] void Exit(int, const std::string&) override {
+    ++ends;
+    throw ProgramEnded{};
+  }
+  int ends = 0;
+};
+
 // `n` copies of `c`.
 std::string Bytes(std::size_t n, char c = 'x') { return std::string(n, c); }
 
@@ -86,21 +114,18 @@ class PrinterTest : public testing::Test {
 
   Paper paper;
   int devices_made = 0;
-  bool break_pending = false;
-  int breaks_checked = 0;
-  int ends = 0;
-  Printer printer{[this] {
-                    ++devices_made;
-                    return std::make_unique<FakePrinter>(paper);
-                  },
-                  [this] {
-                    ++breaks_checked;
-                    return std::exchange(break_pending, false);
-                  },
-                  [this] {
-                    ++ends;
-                    throw ProgramEnded{};
-                  }};
+  // The printer as the program runs it: a break request ends the program the one way.
+  BreakKeys keys;
+  testing_support::RecordingTones tones;
+  EndingHost host;
+  program::Services services{keys, tones, host, [this] {
+                               ++devices_made;
+                               return std::make_unique<FakePrinter>(paper);
+                             }};
+  Printer& printer = services.printer;
+  bool& break_pending = keys.pending;
+  int& breaks_checked = keys.checked;
+  int& ends = host.ends;
 };
 
 struct LayoutCase {
@@ -385,8 +410,7 @@ TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended
       before ? std::optional<std::string>(before) : std::nullopt;
   setenv("ANNUARIO_PRINTER", path.c_str(), 1);
   {
-    Printer printer(
-        console::OpenSystemPrinter, [] { return false; }, [] {});
+    Printer printer(console::OpenSystemPrinter, [] {});
     printer.PrinterWrite("hello");
     printer.PrinterEndLine();
     printer.PrinterWrite(std::string("\xc4\x00\xb3", 3) + Bytes(97));

@@ -5,19 +5,14 @@
 
 #include <functional>
 
+#include "support/fakes.h"
+
 namespace {
 
 using console::Trap;
 using console::TrapError;
 
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TrapError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 TEST(Trap, WithoutAHandlerEveryErrorIsFatal) {
   Trap trap;

@@ -99,3 +99,22 @@ def snapshot(folder: str) -> Dict[str, str]:
             with open(path, "rb") as f:
                 result[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
     return result
+
+
+def stalled_fifo(path: str) -> int:
+    """Makes a FIFO at `path` whose pipe is full and whose one reader never reads.
+
+    Returns the reader's descriptor, which the caller closes when done; a writer that opens
+    the FIFO then finds no room for a single byte.
+    """
+    os.mkfifo(path)
+    reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    writer = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+    try:
+        while True:
+            os.write(writer, b"x" * 65536)
+    except BlockingIOError:
+        pass
+    finally:
+        os.close(writer)
+    return reader

@@ -622,6 +622,14 @@ def wait_action_menu(session: Session) -> Screen:
         s.text(20, 23, len(MAIN_EXIT_OPTION)) == MAIN_EXIT_OPTION, "the table-action menu")
 
 
+def start_national_printout(session: Session) -> None:
+    """From the title screen: the national table, then 3 (print it and view it)."""
+    to_main_menu(session)
+    session.answer("1")
+    wait_action_menu(session)
+    session.answer("3")
+
+
 def wait_prompt(session: Session, row: int, col: int, prompt: str, answer: str = "",
                 what: str = "a prompt") -> Screen:
     """Waits for `prompt` at row, col followed by `answer` and a blank cell."""

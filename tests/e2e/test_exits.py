@@ -18,7 +18,8 @@ import unittest
 import fixtures
 import harness
 from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NO_DATA_PROMPT, WIDE_BOTTOM, E2ECase,
-                     to_main_menu, wait_action_menu, wait_prompt, wait_title)
+                     start_national_printout, to_main_menu, wait_action_menu, wait_prompt,
+                     wait_title)
 
 
 class ExitsTest(E2ECase):
@@ -90,15 +91,7 @@ class ExitsTest(E2ECase):
 
     def test_signals_restore_the_terminal(self):
         fifo = os.path.join(self.folder("printer"), "fifo")
-        os.mkfifo(fifo)
-        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        self.addCleanup(os.close, reader)
-        writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-        try:
-            while True:
-                os.write(writer, b"x" * 65536)
-        except BlockingIOError:
-            os.close(writer)
+        self.addCleanup(os.close, fixtures.stalled_fifo(fifo))
         cases = [
             # the signal, where the program is when it comes, how it is sent
             (signal.SIGTERM, "main menu", "kill"),
@@ -110,7 +103,12 @@ class ExitsTest(E2ECase):
         for sig, where, how in cases:
             with self.subTest(signal=sig.name, where=where):
                 s = self.start(self.data, printer=fifo if where == "printer stall" else None)
-                to_main_menu(s)
+                if where == "printer stall":
+                    # The printer's pipe is full and its reader never reads.
+                    start_national_printout(s)
+                    self.wait_open(s.program_pid(), fifo)
+                else:
+                    to_main_menu(s)
                 if where == "table page":
                     s.answer("1")
                     wait_action_menu(s)
@@ -120,12 +118,6 @@ class ExitsTest(E2ECase):
                     s.answer("4")
                     s.type("12")
                     wait_prompt(s, 7, 15, DIOCESE_PROMPT, "12", "the diocese prompt")
-                elif where == "printer stall":
-                    # The printer's pipe is full and its reader never reads.
-                    s.answer("1")
-                    wait_action_menu(s)
-                    s.answer("3")
-                    self.wait_open(s.program_pid(), fifo)
                 if how == "kill":
                     os.kill(s.program_pid(), sig)
                 else:

@@ -6,14 +6,13 @@ Data: the printer is the file, device or FIFO named by ANNUARIO_PRINTER, always 
 yearbook folder; the FIFO cases keep their reader (or its absence) in the test process.
 """
 
-import errno
 import os
 import time
 import unittest
 
 import fixtures
-from harness import (ACTION_PROMPT, GREEN, RED, YELLOW, E2ECase, to_main_menu,
-                     wait_action_menu, wait_main_menu)
+from harness import (ACTION_PROMPT, GREEN, RED, YELLOW, E2ECase, start_national_printout,
+                     to_main_menu, wait_action_menu, wait_main_menu)
 from test_viewer import TEXTS, full_view
 
 CRLF = b"\r\n"
@@ -50,10 +49,7 @@ class PrintingTest(E2ECase):
         short_texts = ["Nota a, con virgola", "  rientrata", "", "\"tra virgolette\""]
         fixtures.write_table(data, "D0611", "DT0611", short_file, short_texts)
         s = self.start(data)
-        to_main_menu(s)
-        s.answer("1")
-        wait_action_menu(s)
-        s.answer("3")
+        start_national_printout(s)
         self.walk_national_view(s)
         # The hidden answer 2 prints and views as 3 does.
         s.answer("4")
@@ -164,18 +160,10 @@ class PrintingTest(E2ECase):
         if what == "a folder that does not exist":
             return os.path.join(base, "missing", "printer.out")
         path = os.path.join(base, "fifo")
-        os.mkfifo(path)
         if what == "a FIFO whose reader never reads":
-            reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
-            self.addCleanup(os.close, reader)
-            writer = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
-            try:
-                while True:
-                    os.write(writer, b"x" * 65536)
-            except OSError as e:
-                if e.errno != errno.EAGAIN:
-                    raise
-            os.close(writer)
+            self.addCleanup(os.close, fixtures.stalled_fifo(path))
+        else:
+            os.mkfifo(path)
         return path
 
     def test_the_yearbook_folder_is_left_as_it_was(self):
@@ -184,10 +172,7 @@ class PrintingTest(E2ECase):
         fixtures.write_table(data, "N061", "NT061", fixtures.table_lines("N061", 83), TEXTS)
         before = fixtures.snapshot(data)
         s = self.start(data)
-        to_main_menu(s)
-        s.answer("1")
-        wait_action_menu(s)
-        s.answer("3")
+        start_national_printout(s)
         self.walk_national_view(s)
         s.answer("4")
         s.answer("11")

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "console/trap.h"
-#include "frame/program.h"
+#include "frame/run.h"
 #include "frame/startup.h"
+#include "program/program.h"
+#include "program/services.h"
 #include "support/program_rig.h"
 #include "support/screens.h"
 
@@ -117,8 +119,8 @@ TEST(TitleScreen, ShowsTwentyThreeFramedRowsOnTheFortyColumnCyanScreen) {
   EXPECT_EQ(rig.con.CursorColumn(), 1);
   ASSERT_EQ(rig.keys.screens.size(), 1u);
   EXPECT_TRUE(rig.keys.screens[0] == rig.con.screen()) << "the key ends a complete title screen";
-  EXPECT_EQ(rig.trap.ActiveHandler(), frame::kKeypressHandler);
-  EXPECT_TRUE(rig.files.IsOpen(frame::kRegisterFile)) << "the register stays open";
+  EXPECT_EQ(rig.trap.ActiveHandler(), program::kKeypressHandler);
+  EXPECT_TRUE(rig.files.IsOpen(program::kRegisterFile)) << "the register stays open";
 }
 
 struct WaitCase {
@@ -132,16 +134,16 @@ class FrameKeypressWait : public ::testing::TestWithParam<WaitCase> {};
 TEST_P(FrameKeypressWait, TakesOneKeySilentlyAndInstallsItsHandler) {
   const WaitCase& c = GetParam();
   ProgramRig rig;
-  rig.trap.InstallErrorHandler(frame::kStartUpHandler);
+  rig.trap.InstallErrorHandler(program::kStartUpHandler);
   rig.con.MoveCursor(5, 7);
   for (const std::string& k : c.keys) rig.keys.Key(k);
   const console::Screen before = rig.con.screen();
 
-  const Outcome out = rig.Until([&] { frame::KeypressWait(rig.p); });
+  const Outcome out = rig.Until([&] { program::KeypressWait(rig.p); });
 
   EXPECT_FALSE(out.out_of_keys);
   EXPECT_EQ(rig.keys.Left(), c.left);
-  EXPECT_EQ(rig.trap.ActiveHandler(), frame::kKeypressHandler);
+  EXPECT_EQ(rig.trap.ActiveHandler(), program::kKeypressHandler);
   EXPECT_TRUE(rig.con.screen() == before) << "nothing is shown";
   EXPECT_EQ(rig.con.CursorRow(), 5);
   EXPECT_EQ(rig.con.CursorColumn(), 7);
@@ -218,7 +220,7 @@ TEST(MainMenu, FirstArrivalIsBlackInTheColoursOfTheWidthSwitchAndFiveEnds) {
   EXPECT_EQ(out.status, 0);
   ASSERT_GT(rig.keys.screens.size(), menu);
   ExpectScreen(rig.keys.screens[menu], 80, MainMenuScreen(), kGreyOnBlack);
-  EXPECT_FALSE(rig.files.IsOpen(frame::kRegisterFile)) << "the end closes every file";
+  EXPECT_FALSE(rig.files.IsOpen(program::kRegisterFile)) << "the end closes every file";
 }
 
 TEST(MainMenu, LaterArrivalIsTheSameMenuOnRedOnBlackBlanks) {
@@ -406,7 +408,7 @@ TEST(ActionMenu, WrongCodeStaysOnRow23WhileTheMenuIsDrawnAgainThenTheTableIsView
   EXPECT_EQ(RowText(rig.keys.screens[first_page], 23), TableLine(23));
   // After the view: a freshly drawn main menu with no file open.
   ExpectScreen(rig.con.screen(), 80, MainMenuScreen(), kRedOnBlack);
-  for (int n : {frame::kTableFile, frame::kRegisterFile, frame::kTextFile})
+  for (int n : {program::kTableFile, program::kRegisterFile, program::kTextFile})
     EXPECT_FALSE(rig.files.IsOpen(n)) << "file #" << n;
 }
 
@@ -422,7 +424,7 @@ TEST(ActionMenu, FourThenAnotherScopeOpensItsTableWithoutError) {
 
   EXPECT_TRUE(out.out_of_keys);
   EXPECT_EQ(rig.p.TableFileName, "N064");
-  EXPECT_TRUE(rig.files.IsOpen(frame::kTableFile));
+  EXPECT_TRUE(rig.files.IsOpen(program::kTableFile));
   ExpectCells(rig.con.screen(), 22, 13, kActionPrompt, kRedOnGreen);
   EXPECT_EQ(RowText(rig.con.screen(), 23), "") << "no error detour";
 }
@@ -439,7 +441,7 @@ TEST(ActionMenu, FiveEndsTheProgramWithStatusZero) {
   EXPECT_TRUE(out.ended);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.note, "");
-  EXPECT_FALSE(rig.files.IsOpen(frame::kTableFile));
+  EXPECT_FALSE(rig.files.IsOpen(program::kTableFile));
   EXPECT_EQ(rig.paper.bytes, "");
 }
 
@@ -470,7 +472,7 @@ TEST_P(FrameCall, HandsAnErrorRaisedInsideTheRoutineToTheActiveHandler) {
   std::optional<console::TrapError> error;
 
   const Outcome out = rig.Until([&] {
-    error = frame::Call(rig.p, [&] {
+    error = program::Call(rig.p, [&] {
       console::Raise(c.number, console::Where::current());
       routine_went_on = true;
     });
@@ -499,12 +501,12 @@ INSTANTIATE_TEST_SUITE_P(
     Frame, FrameCall,
     ::testing::Values(
         CallCase{"NoHandlerEndsWithTheReport", std::nullopt, false, 62, true},
-        CallCase{"StartUpHandlerReportsTheErrorItReceived", frame::kStartUpHandler, false, 53,
+        CallCase{"StartUpHandlerReportsTheErrorItReceived", program::kStartUpHandler, false, 53,
                  true},
-        CallCase{"StartUpHandlerReportsAnyNumber", frame::kStartUpHandler, false, 75, true},
-        CallCase{"KeypressHandlerAbandonsTheRoutine", frame::kKeypressHandler, false, 62, false},
-        CallCase{"KeypressHandlerTakesPrinterErrors", frame::kKeypressHandler, false, 24, false},
-        CallCase{"ErrorWhileHandlingEndsWithTheReportOfTheSecond", frame::kKeypressHandler, true,
+        CallCase{"StartUpHandlerReportsAnyNumber", program::kStartUpHandler, false, 75, true},
+        CallCase{"KeypressHandlerAbandonsTheRoutine", program::kKeypressHandler, false, 62, false},
+        CallCase{"KeypressHandlerTakesPrinterErrors", program::kKeypressHandler, false, 24, false},
+        CallCase{"ErrorWhileHandlingEndsWithTheReportOfTheSecond", program::kKeypressHandler, true,
                  53, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -531,7 +533,7 @@ TEST_P(FrameErrorOutsideARoutine, ClosesEveryFileAndShowsTheMainMenuAfresh) {
   ASSERT_GT(rig.keys.screens.size(), menu);
   ExpectScreen(rig.keys.screens[menu], 80, MainMenuScreen(), kRedOnBlack);
   ExpectScreen(rig.con.screen(), 80, MainMenuScreen(), kRedOnBlack);
-  for (int n : {frame::kTableFile, frame::kRegisterFile, frame::kTextFile})
+  for (int n : {program::kTableFile, program::kRegisterFile, program::kTextFile})
     EXPECT_FALSE(rig.files.IsOpen(n)) << "file #" << n;
   EXPECT_FALSE(rig.trap.Handling());
   EXPECT_EQ(rig.trap.ErrorNumber(), 0);
@@ -570,7 +572,7 @@ TEST(FrameErrorOutsideARoutine, AnswerTooLargeAtTheActionMenuGoesBackToTheMainMe
     ASSERT_TRUE(out.ended) << scope.size();
     ExpectScreen(rig.keys.screens[menu], 80, MainMenuScreen(), kRedOnBlack);
     EXPECT_EQ(rig.paper.bytes, "") << "nothing was printed";
-    EXPECT_FALSE(rig.files.IsOpen(frame::kTableFile));
+    EXPECT_FALSE(rig.files.IsOpen(program::kTableFile));
   }
 }
 
@@ -596,13 +598,10 @@ struct DepthRig {
   testing_support::RecordingTones tones;
   testing_support::TestHost host;
   testing_support::PaperTrail paper;
-  console::Files files;
-  console::Console con{keys, tones, host, [this] { files.FileCloseAll(); }};
-  console::Printer printer{
-      [this] { return std::make_unique<testing_support::RecordingPrinter>(paper); },
-      [this] { return keys.TakeBreak(); }, [this] { con.EndProgram(); }};
-  console::Trap trap;
-  frame::Program p{con, files, printer, trap};
+  program::Services services{keys, tones, host, [this] {
+                               return std::make_unique<testing_support::RecordingPrinter>(paper);
+                             }};
+  program::Program& p = services.program;
 };
 
 TEST(FrameFlow, TwoHundredWaysBackToTheMainMenuKeepTheStackWhereItWas) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/trap.h"
-#include "frame/program.h"
+#include "program/program.h"
 #include "support/program_rig.h"
 #include "support/screens.h"
 
@@ -76,7 +76,7 @@ TEST_P(RegisterLoad, ReadsTheThirdOfEveryThreeNumbersAndKeepsTheFileOpen) {
                     << c.status(k);
     }
   }
-  EXPECT_TRUE(rig.files.IsOpen(frame::kRegisterFile));
+  EXPECT_TRUE(rig.files.IsOpen(program::kRegisterFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +185,7 @@ TEST_P(DioceseStatus, DecidesBetweenTheNoDataScreenAndTheTablesLayout) {
                 in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
                         : "  Questa Diocesi non ha trasmesso i dati !  ",
                 kBlinkingRedOnGreen);
-    EXPECT_FALSE(rig.files.IsOpen(frame::kTableFile));
+    EXPECT_FALSE(rig.files.IsOpen(program::kTableFile));
     EXPECT_EQ(rig.p.TableFileName, "");
   } else {
     ExpectCells(rig.con.screen(), 22, 13,
@@ -193,7 +193,7 @@ TEST_P(DioceseStatus, DecidesBetweenTheNoDataScreenAndTheTablesLayout) {
     EXPECT_EQ(rig.p.TableFileName, "D06" + code);
     EXPECT_EQ(rig.p.TextFileName, "DT06" + code);
     EXPECT_EQ(rig.p.TableLayout, c.layout);
-    EXPECT_TRUE(rig.files.IsOpen(frame::kTableFile));
+    EXPECT_TRUE(rig.files.IsOpen(program::kTableFile));
   }
 }
 

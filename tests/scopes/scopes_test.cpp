@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "support/program_rig.h"
 #include "support/screens.h"
 
@@ -228,7 +228,7 @@ TEST_P(ScopeFiles, NameThePairSetTheLayoutAndOpenTheTableThenFourGoesBack) {
     EXPECT_EQ(rig.p.TableFileName, c.table);
     EXPECT_EQ(rig.p.TextFileName, c.text);
     EXPECT_EQ(rig.p.TableLayout, c.layout);
-    EXPECT_TRUE(rig.files.IsOpen(frame::kTableFile));
+    EXPECT_TRUE(rig.files.IsOpen(program::kTableFile));
     EXPECT_TRUE(rig.tones.played.empty()) << "no code was refused";
   }
   {
@@ -238,7 +238,7 @@ TEST_P(ScopeFiles, NameThePairSetTheLayoutAndOpenTheTableThenFourGoesBack) {
     const Outcome out = Drive(rig, answers, c.statuses);
     ASSERT_TRUE(out.out_of_keys) << out.note;
     ExpectScreen(rig.con.screen(), 80, MainMenuScreen(), kRedOnBlack);
-    for (int n : {frame::kTableFile, frame::kRegisterFile, frame::kTextFile})
+    for (int n : {program::kTableFile, program::kRegisterFile, program::kTextFile})
       EXPECT_FALSE(rig.files.IsOpen(n)) << "file #" << n;
   }
 }
@@ -280,7 +280,7 @@ TEST(ScopeFiles, RegionAcceptsEveryWholeCodeFrom1To16) {
     ASSERT_TRUE(out.out_of_keys) << out.note;
     EXPECT_EQ(rig.p.TableFileName, "R06" + std::to_string(k));
     EXPECT_EQ(rig.p.TextFileName, "RT06" + std::to_string(k));
-    EXPECT_TRUE(rig.files.IsOpen(frame::kTableFile));
+    EXPECT_TRUE(rig.files.IsOpen(program::kTableFile));
     EXPECT_TRUE(rig.tones.played.empty());
   }
 }
@@ -332,7 +332,7 @@ TEST_P(ScopeRefusals, EachIsABeepABlankedFieldAndTheSamePromptWithoutLimit) {
     for (const CellRun& b : c.blanked) ExpectCells(screen, b.row, b.col, b.text, b.attr);
   }
   EXPECT_EQ(rig.p.TableFileName, c.table);
-  EXPECT_TRUE(rig.files.IsOpen(frame::kTableFile));
+  EXPECT_TRUE(rig.files.IsOpen(program::kTableFile));
   ExpectCells(rig.con.screen(), 22, 13, kActionPrompt, kRedOnGreen);
 }
 
@@ -370,7 +370,7 @@ TEST(ScopeNoData, BeepsTwiceAndClosesEveryFileTheRegisterToo) {
   ASSERT_TRUE(out.out_of_keys) << out.note;
   ExpectCells(rig.con.screen(), 12, 20, kNotSent, kBlinkingRedOnGreen);
   EXPECT_EQ(rig.tones.played.size(), 2u);
-  for (int n : {frame::kTableFile, frame::kRegisterFile, frame::kTextFile})
+  for (int n : {program::kTableFile, program::kRegisterFile, program::kTextFile})
     EXPECT_FALSE(rig.files.IsOpen(n)) << "file #" << n;
   EXPECT_EQ(rig.p.TableFileName, "") << "no table was named";
 }
@@ -387,7 +387,7 @@ TEST(ScopeNoData, OneGoesToTheMainMenuFromWhichATableOpensAgain) {
     const Outcome out = Drive(rig, {"4", "5", "1", "4", "7"}, {{5, 0}});
     ASSERT_TRUE(out.out_of_keys) << out.note;
     EXPECT_EQ(rig.p.TableFileName, "D067");
-    EXPECT_TRUE(rig.files.IsOpen(frame::kTableFile));
+    EXPECT_TRUE(rig.files.IsOpen(program::kTableFile));
   }
 }
 

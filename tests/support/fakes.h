@@ -10,8 +10,20 @@
 
 #include "console/console.h"
 #include "console/devices.h"
+#include "console/trap.h"
 
 namespace testing_support {
+
+// The number of the numbered error that `f` raises, or 0 when it raises none.
+template <class F>
+int ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const console::TrapError& e) {
+    return e.number;
+  }
+  return 0;
+}
 
 // Thrown by `TestHost::Exit` in place of ending the process.
 struct ProgramEnded {

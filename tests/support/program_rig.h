@@ -17,7 +17,9 @@
 #include "console/files.h"
 #include "console/printer.h"
 #include "console/trap.h"
-#include "frame/program.h"
+#include "frame/run.h"
+#include "program/program.h"
+#include "program/services.h"
 #include "support/fakes.h"
 
 namespace testing_support {
@@ -108,16 +110,13 @@ struct ProgramRig {
   RecordingTones tones;
   TestHost host;
   PaperTrail paper;
-  console::Files files;
-  console::Console con{keys, tones, host, [this] { files.FileCloseAll(); }};
-  console::Printer printer{[this] { return std::make_unique<RecordingPrinter>(paper); },
-                           [this] { return keys.TakeBreak(); },
-                           [this] {
-                             keys.Flush();
-                             con.EndProgram();
-                           }};
-  console::Trap trap;
-  frame::Program p{con, files, printer, trap};
+  program::Services services{keys, tones, host,
+                             [this] { return std::make_unique<RecordingPrinter>(paper); }};
+  console::Files& files = services.files;
+  console::Console& con = services.con;
+  console::Printer& printer = services.printer;
+  console::Trap& trap = services.trap;
+  program::Program& p = services.program;
 
   ProgramRig() { keys.watch = &con; }
 
@@ -143,7 +142,7 @@ struct ProgramRig {
   }
 
   // Makes the program stand as after the title screen: the keypress wait's handler active.
-  void PastTitle() { trap.InstallErrorHandler(frame::kKeypressHandler); }
+  void PastTitle() { trap.InstallErrorHandler(program::kKeypressHandler); }
 };
 
 // A register whose 226 records have the given statuses (all 1 unless named).
@@ -159,22 +158,18 @@ inline std::string Register(const std::vector<std::pair<int, int>>& statuses = {
   return out;
 }
 
-// A table data file of `count` lines, line k being "Lnn" filled with `fill` to `width` bytes.
-inline std::string TableLines(int count, int width = 79, char fill = '.') {
-  std::string out;
-  for (int k = 1; k <= count; ++k) {
-    std::string line = "L" + std::to_string(k);
-    line.resize(width, fill);
-    out += line + "\r\n";
-  }
-  return out;
-}
-
-// The text of line `k` of `TableLines`.
+// The text of line `k` of `TableLines`: "Lnn" filled with `fill` to `width` bytes.
 inline std::string TableLine(int k, int width = 79, char fill = '.') {
   std::string line = "L" + std::to_string(k);
   line.resize(width, fill);
   return line;
+}
+
+// A table data file of `count` lines `TableLine(1)` to `TableLine(count)`, each ended by CR LF.
+inline std::string TableLines(int count, int width = 79, char fill = '.') {
+  std::string out;
+  for (int k = 1; k <= count; ++k) out += TableLine(k, width, fill) + "\r\n";
+  return out;
 }
 
 }  // namespace testing_support

@@ -80,11 +80,6 @@ inline std::string Cp(const char8_t* utf8) {
 inline std::string Spaces(int count) { return std::string(count, ' '); }
 
 // Types each of `answers` followed by Enter.
-inline void AnswerAll(ScriptedKeys& keys, std::initializer_list<std::string> answers) {
-  for (const std::string& a : answers) keys.Answer(a);
-}
-
-// Types each of `answers` followed by Enter.
 inline void AnswerAll(ScriptedKeys& keys, const std::vector<std::string>& answers) {
   for (const std::string& a : answers) keys.Answer(a);
 }

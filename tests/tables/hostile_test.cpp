@@ -53,14 +53,14 @@ TEST(HostileTables, ViewingAndPrintingEndAtTheMainMenu) {
       rig.dir.Write("NT061", c.data);
       rig.p.TableFileName = "N061";
       rig.p.TextFileName = "NT061";
-      rig.files.FileOpenInput(frame::kTableFile, "N061");
+      rig.files.FileOpenInput(program::kTableFile, "N061");
       rig.keys.Answer(action);
       rig.keys.Type(std::string(40, 'k'));
       const auto outcome = rig.Until([&] {
-        EXPECT_EQ(frame::Dispatch(rig.p), frame::Jump::MainMenu) << c.name << " " << action;
+        EXPECT_EQ(frame::Dispatch(rig.p), program::Jump::MainMenu) << c.name << " " << action;
       });
       EXPECT_FALSE(outcome.ended || outcome.out_of_keys) << c.name << " " << action;
-      for (int n : {frame::kTableFile, frame::kTextFile})
+      for (int n : {program::kTableFile, program::kTextFile})
         EXPECT_FALSE(rig.files.IsOpen(n)) << c.name << " " << action << " file #" << n;
       EXPECT_FALSE(rig.trap.Handling()) << c.name;
     }

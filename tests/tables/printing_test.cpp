@@ -24,8 +24,8 @@ std::optional<console::TrapError> Print(ProgramRig& rig, const std::string& data
   rig.dir.Write("NT061", text);
   rig.p.TableFileName = "N061";
   rig.p.TextFileName = "NT061";
-  rig.files.FileOpenInput(frame::kTableFile, "N061");
-  return frame::Call(rig.p, [&] { tables::PrintTable(rig.p); });
+  rig.files.FileOpenInput(program::kTableFile, "N061");
+  return program::Call(rig.p, [&] { tables::PrintTable(rig.p); });
 }
 
 TEST(Printing, SendsTheDataPartTheSeparatorAndTheTextPart) {
@@ -64,8 +64,8 @@ TEST(Printing, TwoPrintoutsFollowOneAnotherOnTheSamePaper) {
   ProgramRig rig;
   const std::string data = Line('a', 79) + kCrLf;
   ASSERT_FALSE(Print(rig, data, "fine\r\n"));
-  rig.files.FileOpenInput(frame::kTableFile, "N061");
-  ASSERT_FALSE(frame::Call(rig.p, [&] { tables::PrintTable(rig.p); }));
+  rig.files.FileOpenInput(program::kTableFile, "N061");
+  ASSERT_FALSE(program::Call(rig.p, [&] { tables::PrintTable(rig.p); }));
   const std::string one = Line('a', 79) + kCrLf + "fine" + kCrLf;
   EXPECT_EQ(rig.paper.bytes, one + one);
 }
@@ -75,8 +75,8 @@ TEST(Printing, MissingTextFileIsAbandonedAfterTheDataPart) {
   rig.PastTitle();
   rig.dir.Write("N061", "abc\r\n");
   rig.p.TextFileName = "NT061";
-  rig.files.FileOpenInput(frame::kTableFile, "N061");
-  const auto error = frame::Call(rig.p, [&] { tables::PrintTable(rig.p); });
+  rig.files.FileOpenInput(program::kTableFile, "N061");
+  const auto error = program::Call(rig.p, [&] { tables::PrintTable(rig.p); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->number, 53);
   EXPECT_EQ(rig.paper.bytes, "abc") << "no end-of-line after the data part";
@@ -102,14 +102,14 @@ TEST_P(PrintoutFailures, AreToldAndTheViewFollows) {
   ProgramRig rig;
   rig.PastTitle();
   rig.dir.Write("ANAG06", testing_support::Register());
-  rig.files.FileOpenInput(frame::kRegisterFile, "ANAG06");
+  rig.files.FileOpenInput(program::kRegisterFile, "ANAG06");
   // 83 lines of 79: the printout is CR LF, 83 lines (82 CR LF between them), CR LF, then text.
   rig.dir.Write("N061", testing_support::TableLines(83));
   rig.dir.Write("NT061", "prima\r\nseconda\r\n");
   rig.p.TableFileName = "N061";
   rig.p.TextFileName = "NT061";
   rig.p.TableLayout = 0;
-  rig.files.FileOpenInput(frame::kTableFile, "N061");
+  rig.files.FileOpenInput(program::kTableFile, "N061");
   rig.paper.fail_at = c.fail_at;
   rig.paper.failure = c.status;
   rig.paper.fail_once = c.once;
@@ -117,7 +117,7 @@ TEST_P(PrintoutFailures, AreToldAndTheViewFollows) {
   const int waits = c.message ? 6 : 5;
   rig.keys.Type(std::string(waits, 'k'));
 
-  EXPECT_EQ(frame::Dispatch(rig.p), frame::Jump::MainMenu);
+  EXPECT_EQ(frame::Dispatch(rig.p), program::Jump::MainMenu);
   EXPECT_EQ(rig.keys.Left(), 0u) << "every screen waited for its key";
   // The screen at the key after the printout: the message, or already the first table page.
   const console::Screen& after = rig.keys.screens[2];

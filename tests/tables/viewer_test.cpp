@@ -33,10 +33,10 @@ View RunViewer(ProgramRig& rig, const std::string& data, const char* text, int l
   rig.p.TableFileName = "N061";
   rig.p.TextFileName = "NT061";
   rig.p.TableLayout = static_cast<float>(layout);
-  rig.files.FileOpenInput(frame::kTableFile, "N061");
+  rig.files.FileOpenInput(program::kTableFile, "N061");
   rig.keys.Type(std::string(keys, 'k'));
   View view;
-  view.error = frame::Call(rig.p, [&] { tables::ViewTable(rig.p); });
+  view.error = program::Call(rig.p, [&] { tables::ViewTable(rig.p); });
   view.screens = rig.keys.screens;
   return view;
 }
@@ -170,7 +170,7 @@ TEST(Viewer, ShortLayoutShowsFourteenLinesOnOnePage) {
 TEST(Viewer, EmptyDataFileGivesOneBlackScreen) {
   ProgramRig rig;
   rig.dir.Write("ANAG06", testing_support::Register());
-  rig.files.FileOpenInput(frame::kRegisterFile, "ANAG06");
+  rig.files.FileOpenInput(program::kRegisterFile, "ANAG06");
   const View view = RunViewer(rig, "", "text", 1);
   ASSERT_FALSE(view.error);
   ASSERT_EQ(view.screens.size(), 1u);
@@ -239,15 +239,15 @@ TEST(Viewer, MissingTextFileEndsTheViewAfterTheTable) {
 TEST(Viewer, AViewEndedByAnErrorClosesItsFiles) {
   ProgramRig rig;
   rig.dir.Write("ANAG06", testing_support::Register());
-  rig.files.FileOpenInput(frame::kRegisterFile, "ANAG06");
+  rig.files.FileOpenInput(program::kRegisterFile, "ANAG06");
   rig.keys.Answer("1");
   rig.dir.Write("N061", TableLines(50));
   rig.p.TableFileName = "N061";
   rig.p.TextFileName = "NT061";
-  rig.files.FileOpenInput(frame::kTableFile, "N061");
+  rig.files.FileOpenInput(program::kTableFile, "N061");
   rig.PastTitle();
   rig.keys.Type("kk");
-  EXPECT_EQ(frame::Dispatch(rig.p), frame::Jump::MainMenu);
+  EXPECT_EQ(frame::Dispatch(rig.p), program::Jump::MainMenu);
   EXPECT_FALSE(rig.files.IsOpen(1));
   EXPECT_FALSE(rig.files.IsOpen(2));
   EXPECT_EQ(rig.keys.Left(), 0u) << "no further keypress after the failed view";

@@ -1,4 +1,5 @@
-// Usage: Terminal t; Console c(t, t, t, close_files); t.Attach(c); (once Terminal::Available())
+// Usage: Terminal t; program::Services s(t, t, t, ...); t.Attach(s.con); (once
+// Terminal::Available())
 //
 // The ncurses front end: shows a `Console` screen on the terminal (80 columns from the top-left
 // corner, 40 columns on terminal columns 21-60, code page 437 glyphs, the 16 colours and blink),
@@ -16,9 +17,14 @@
 #include "console/devices.h"
 #include "console/screen.h"
 
-namespace console {
+namespace terminal {
 
-class Terminal : public KeySource, public ToneSink, public Host {
+using console::Cell;
+using console::Console;
+using console::Screen;
+using console::Tone;
+
+class Terminal : public console::KeySource, public console::ToneSink, public console::Host {
  public:
   // Whether standard input and standard output are both terminals.
   static bool Available();
@@ -84,4 +90,4 @@ class Terminal : public KeySource, public ToneSink, public Host {
   Clock::time_point playing_until_{};
 };
 
-}  // namespace console
+}  // namespace terminal

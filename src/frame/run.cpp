@@ -1,20 +1,12 @@
-// The error handlers and the main loop: screens and menus are reached by jumps, so each screen
-// function gives back the place to jump to next and the loop goes there.
-#include "frame/program.h"
+// The main loop: screens and menus are reached by jumps, so each screen function gives back the
+// place to jump to next and the loop goes there.
+#include "frame/run.h"
 
-#include "console/fatal.h"
 #include "frame/menus.h"
 #include "frame/startup.h"
 #include "scopes/scopes.h"
 
 namespace frame {
-
-void HandleError(Program& p, const console::TrapError& error) {
-  const std::optional<int> label = p.trap.Take(error);
-  if (!label) console::FatalReport(p.con, p.trap.ErrorNumber(), p.trap.ErrorLocation());
-  if (*label == kStartUpHandler) console::FatalReport(p.con, error.number, error.location);
-  p.trap.ResumeAt(kKeypressReturn);
-}
 
 namespace {
 
@@ -31,6 +23,8 @@ Jump Show(Program& p, Jump where) {
       return scopes::RegionScope(p);
     case Jump::DioceseScope:
       return scopes::DioceseScope(p);
+    case Jump::Dispatch:
+      return Dispatch(p);
   }
   return Jump::MainMenu;
 }
@@ -44,7 +38,7 @@ void Run(Program& p) {
     // An error outside any routine (a table file that cannot be opened, a file number still
     // open, an answer too large for a number) leaves nothing to return from: the handler
     // resumes, every file is closed and the main menu is shown afresh.
-    if (Call(p, [&] { next = Show(p, next); })) {
+    if (program::Call(p, [&] { next = Show(p, next); })) {
       p.files.FileCloseAll();
       next = Jump::MainMenu;
     }

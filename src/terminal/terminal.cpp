@@ -2,7 +2,7 @@
 // terminal settings found at start, the precomputed strings that give the terminal back, the
 // curses-mode flag and the break request.
 #define NCURSES_WIDECHAR 1
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -26,7 +26,13 @@
 
 #include "console/cp437.h"
 
-namespace console {
+namespace terminal {
+
+using console::Cp437ToUnicode;
+using console::kMaxColumns;
+using console::kRows;
+using console::UnicodeToCp437;
+
 namespace {
 
 // Whether the terminal is in curses mode; once given back it stays given back.
@@ -482,4 +488,4 @@ void Terminal::Exit(int status, const std::string& note) {
   std::exit(status);
 }
 
-}  // namespace console
+}  // namespace terminal

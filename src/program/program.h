@@ -12,7 +12,7 @@
 #include "console/printer.h"
 #include "console/trap.h"
 
-namespace frame {
+namespace program {
 
 // File numbers: the table data file, the diocese register and the table text file.
 inline constexpr int kTableFile = 1;
@@ -43,8 +43,9 @@ struct Program {
   std::string TableHeading;
 };
 
-// The screens and menus that control jumps to; none of them returns to the one before.
-enum class Jump { MainMenu, NationalScope, AreaScope, RegionScope, DioceseScope };
+// The screens and menus that control jumps to; none of them returns to the one before. A scope
+// screen that has opened its table jumps to the table-action dispatch.
+enum class Jump { MainMenu, NationalScope, AreaScope, RegionScope, DioceseScope, Dispatch };
 
 // Hands a caught error to the active handler: the start-up handler ends with the fatal report
 // of that error; the keypress wait's handler resumes at label 8270. An error that may not be
@@ -64,8 +65,8 @@ std::optional<console::TrapError> Call(Program& p, Body&& body) {
   return std::nullopt;
 }
 
-// Start-up, the title screen and then the main loop over screens; ends only through the end of
-// the program.
-[[noreturn]] void Run(Program& p);
+// The keypress wait (label 8260): holds until a key is pressed, then installs the handler at
+// label 8300.
+void KeypressWait(Program& p);
 
-}  // namespace frame
+}  // namespace program

@@ -1,0 +1,20 @@
+// The error handlers and the keypress wait that installs the second of them.
+#include "program/program.h"
+
+#include "console/fatal.h"
+
+namespace program {
+
+void HandleError(Program& p, const console::TrapError& error) {
+  const std::optional<int> label = p.trap.Take(error);
+  if (!label) console::FatalReport(p.con, p.trap.ErrorNumber(), p.trap.ErrorLocation());
+  if (*label == kStartUpHandler) console::FatalReport(p.con, error.number, error.location);
+  p.trap.ResumeAt(kKeypressReturn);
+}
+
+void KeypressWait(Program& p) {
+  while (p.con.PollKey().empty()) p.con.WaitForKey();
+  p.trap.InstallErrorHandler(kKeypressHandler);
+}
+
+}  // namespace program
