@@ -19,12 +19,15 @@
 
 namespace bench {
 
-// A keyboard with no keys: the printing routine never asks for one.
+// A keyboard with no keys: the printing routine never asks for one. A break request is taken
+// as the terminal takes it: the flag is loaded, and exchanged only when it is set.
 class NoKeys : public console::KeySource {
  public:
   std::string Poll() override { return {}; }
   void Wait() override { std::abort(); }
-  bool TakeBreak() override { return pending_break.exchange(false); }
+  bool TakeBreak() override {
+    return pending_break.load(std::memory_order_relaxed) && pending_break.exchange(false);
+  }
   void Flush() override {}
   std::atomic<bool> pending_break{false};
 };
