@@ -27,8 +27,11 @@
 #include "console/printer_system.h"
 #include "program/services.h"
 #include "support/fakes.h"
+#include "support/folders.h"
 
 namespace {
+
+using testing_support::Contents;
 
 using testing_support::operator<<;  // names a case in test output
 
@@ -496,17 +499,8 @@ TEST_F(PrinterTest, APrintoutWithoutABytePrintsNothing) {
 // The system printer on real files and devices in a fresh folder.
 class PrinterSystemDevice : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "printer_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  testing_support::ScratchFolder scratch;
+  const std::string dir = scratch.path();
 
   // Sends `text` to the device and returns its answer, with the count it took in `accepted`.
   static PrinterStatus Send(console::PrinterDevice& device, const std::string& text,
@@ -514,8 +508,6 @@ class PrinterSystemDevice : public testing::Test {
     return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted,
                        {});
   }
-
-  std::string dir;
 };
 
 TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended) {
