@@ -3,7 +3,7 @@
 //   byte 0   its low 5 bits: how many operation bytes follow (none means lines only); its top
 //            bit: whether the padded run below is made;
 //   byte 1   one less than the size of the pieces in the piecewise run, and half the distance
-//            from the data to the first 64 KiB boundary in the padded run;
+//            from the data to the first block boundary of the reader in the padded run;
 //   then     the operation bytes, used in turn and over again: the low 2 bits of each pick a
 //            line read, a number read, a string read or an end test;
 //   the rest the data file.
@@ -16,7 +16,7 @@
 // and, when asked for, two more runs that must agree with each other:
 //   CR         "INPUT" holds a CR and the data;
 //   padded     "INPUT" holds filler lines that end at a CR just before the data, which begins a
-//              little before the first 64 KiB boundary.
+//              little before the first block boundary of the reader.
 // Every read is also checked against what holds for any file: only error 62 comes out of a
 // read, results hold at most 255 bytes and never a Ctrl-Z, every read that succeeds takes at
 // least one byte, an end test of -1 means every read fails with 62, a failed read leaves the
@@ -49,7 +49,7 @@ constexpr char kFileName[] = "INPUT";
 constexpr char kPipeName[] = "PIPE";
 constexpr int kFileNumber = 1;
 constexpr std::size_t kMaxText = 255;
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = console::Files::kBufferSize;
 
 enum Op : std::uint8_t { kLine = 0, kNumber = 1, kString = 2, kAtEnd = 3 };
 
@@ -398,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // A CR in front: one empty line, which also takes any LFs the data begins with.
   const std::vector<Outcome> after_cr = ReadFile("\r", {""}, data, ops);
 
-  // Filler lines ending at a CR `lead` bytes before the first 64 KiB boundary, so that the
+  // Filler lines ending at a CR `lead` bytes before the reader.s first block boundary, so that the
   // data meets the end of the first block; the filler's last CR takes the LFs as above.
   const std::size_t lead = 2 * static_cast<std::size_t>(bytes[1]);
   const std::size_t filler = kBlock - lead;

@@ -40,22 +40,6 @@ Buffer PageBuffer(std::size_t size) {
   return Buffer(static_cast<std::uint8_t*>(::operator new[](size, std::align_val_t{kPage})));
 }
 
-// Copies `n` bytes. A bulk copy (rep movsb, which memcpy uses for long runs) slows down many
-// times over when the target lies a few bytes past the source within their pages, as it does
-// when a printout stands two bytes (the action menu's end-of-line) behind the table file it
-// copies; such a copy goes in pieces of a fixed size, which become plain vector moves.
-void CopyBytes(std::uint8_t* to, const char* from, std::size_t n) {
-  constexpr std::size_t kPiece = 64;
-  const std::size_t gap =
-      (reinterpret_cast<std::uintptr_t>(to) - reinterpret_cast<std::uintptr_t>(from)) % kPage;
-  if (gap == 0 || gap >= kPiece) {
-    std::memcpy(to, from, n);
-    return;
-  }
-  for (; n >= kPiece; n -= kPiece, to += kPiece, from += kPiece) std::memcpy(to, from, kPiece);
-  std::memcpy(to, from, n);
-}
-
 // Places in the block, in order, in a fixed array that holds as many as a block can have.
 class Places {
  public:
@@ -120,7 +104,7 @@ struct Printer::State {
 
   // Makes room for `n` more bytes, handing a full block over first when they would not fit.
   void Reserve(std::size_t n, const Where& where) {
-    if (base + size + n > kCapacity) Flush(/*everything=*/false, where);
+    while (base + size + n > kCapacity) Flush(/*everything=*/false, where);
   }
 
   // Collects an end-of-line.
@@ -155,18 +139,14 @@ struct Printer::State {
   // The column after the first `accepted` bytes of the block: counted bytes add one, an
   // end-of-line goes back to 0 only when both its bytes were accepted.
   std::uint16_t Replay(std::size_t accepted) const {
-    std::size_t col = sent_column;
-    std::size_t from = 0;
-    for (const std::size_t lf : line_feeds) {
-      if (lf >= accepted) {
-        // The line feed did not go: the bytes before its carriage return count.
-        const std::size_t counted_to = lf == 0 ? 0 : std::min(accepted, lf - 1);
-        return static_cast<std::uint16_t>(col + (counted_to > from ? counted_to - from : 0));
-      }
-      col = 0;
-      from = lf + 1;
-    }
-    return static_cast<std::uint16_t>(col + (accepted - from));
+    // The first end-of-line whose line feed did not go; every one before it went whole.
+    const std::uint32_t* cut = std::lower_bound(line_feeds.begin(), line_feeds.end(), accepted);
+    const std::size_t col = cut == line_feeds.begin() ? sent_column : 0;
+    const std::size_t from = cut == line_feeds.begin() ? 0 : cut[-1] + 1;
+    if (cut == line_feeds.end()) return static_cast<std::uint16_t>(col + (accepted - from));
+    // Its carriage return may have gone: the bytes before it count.
+    const std::size_t counted_to = *cut == 0 ? 0 : std::min<std::size_t>(accepted, *cut - 1);
+    return static_cast<std::uint16_t>(col + (counted_to > from ? counted_to - from : 0));
   }
 
   // Places an empty block where the device's next byte stands in its page.
@@ -258,16 +238,6 @@ struct Printer::State {
     }
   }
 
-  // Ends the program as `CheckBreak` does once a pending break request was found, or, without
-  // a way to find one, whenever the check ends it.
-  void CheckBreakAgain() {
-    if (break_pending) {
-      HonourBreak();
-    } else if (check_break) {
-      check_break();
-    }
-  }
-
   // Ends the program for the break request found pending, after handing over the texts
   // collected so far, which are owed to the paper as far as the grace allows.
   void HonourBreak() {
@@ -283,91 +253,78 @@ struct Printer::State {
     CollectText(text, where);
   }
 
-  // Collects each line of `lines` as `PrinterWrite` would, one at a time. A line that prints as
-  // it is stored in the file's buffer (whole on its printed line, the end of that line being
-  // the CR LF stored before or after it) is not copied on its own: such lines in a row are
-  // copied together, straight from the buffer, once anything else needs the block. While they
-  // come, the block's size and column and the ends of its places are kept in `Stored`, and
-  // written back before anything else looks at the block.
+  // Collects each line of `lines` as `PrinterWrite` would, one at a time. A line that stands
+  // whole on its printed line is copied in one piece of a fixed size, straight after the scan
+  // for its end has brought its bytes near; the block's size and column and the ends of its
+  // places are kept here meanwhile, and written back before anything else looks at the block.
   void CollectLines(FileLines& lines, const Where& where) {
-    struct Stored {
-      // `run` bytes of the buffer from `from` stand for the last bytes of the block.
-      const char* from = nullptr;
-      std::size_t run = 0;
-      // The byte of the buffer that prints next when the block ends with bytes that print as
-      // the buffer holds them; null otherwise.
-      const char* next = nullptr;
-      std::size_t size;
-      std::size_t column;
-      std::uint32_t* starts;
-      std::uint32_t* feeds;
-    } here{
-        .size = size, .column = column, .starts = text_starts.Tail(), .feeds = line_feeds.Tail()};
-    // Writes the kept values back and copies the run into the block.
+    std::size_t size_here = size;
+    std::size_t column_here = column;
+    std::uint32_t* starts = text_starts.Tail();
+    std::uint32_t* feeds = line_feeds.Tail();
+    // Writes the values kept here back.
     auto settle = [&] {
-      size = here.size;
-      column = static_cast<std::uint16_t>(here.column);
-      text_starts.SetTail(here.starts);
-      line_feeds.SetTail(here.feeds);
-      if (here.run != 0) CopyBytes(Bytes() + size - here.run, here.from, here.run);
-      here.run = 0;
+      size = size_here;
+      column = static_cast<std::uint16_t>(column_here);
+      text_starts.SetTail(starts);
+      line_feeds.SetTail(feeds);
     };
     // Takes the values back after the block changed.
     auto resume = [&] {
-      here.size = size;
-      here.column = column;
-      here.starts = text_starts.Tail();
-      here.feeds = line_feeds.Tail();
+      size_here = size;
+      column_here = column;
+      starts = text_starts.Tail();
+      feeds = line_feeds.Tail();
     };
-    FileLines taken = lines;  // its place in the buffer is kept in a register
+    // The lines are taken here, where their place in the buffer can stay in a register.
+    FileLines taken = std::exchange(lines, FileLines{});
     std::string_view text;
     std::string_view ending;
     while (taken.Next(text, ending)) {
-      if (!break_pending || break_pending()) {
+      if (!break_pending) {
         settle();
-        CheckBreakAgain();
+        if (check_break) check_break();
+        resume();
+      } else if (break_pending()) {
+        settle();
+        HonourBreak();
         resume();
       }
       const std::size_t n = text.size();
       if (n == 0) continue;
-      const bool own_line = here.column + n > kWidth;  // an end-of-line comes first
-      const std::size_t start = own_line ? 0 : here.column;
-      const bool at_width = start + n == kWidth;
-      if (here.next != nullptr && start + n <= kWidth &&
-          (own_line ? text.data() - here.next == 2 && here.next[0] == '\r' && here.next[1] == '\n'
-                    : here.column == 0 && text.data() == here.next) &&
-          (!at_width || ending.size() == 2)) {
-        // Its bytes, and the end-of-line before or after it, are those of the buffer.
-        if (here.run == 0) here.from = here.next;
-        *here.starts++ = static_cast<std::uint32_t>(here.size);
-        std::size_t added = n;
+      const bool own_line = column_here + n > kWidth;  // an end-of-line comes first
+      const std::size_t start = own_line ? 0 : column_here;
+      if (start + n <= kWidth) {
+        std::uint8_t* to = Bytes() + size_here;
+        *starts++ = static_cast<std::uint32_t>(size_here);
         if (own_line) {
-          *here.feeds++ = static_cast<std::uint32_t>(here.size + 1);
-          added += 2;
+          to[0] = kCarriageReturn;
+          to[1] = kLineFeed;
+          *feeds++ = static_cast<std::uint32_t>(size_here + 1);
+          size_here += 2;
+          to += 2;
         }
-        here.next = text.data() + n;
-        here.column = start + n;
-        if (at_width) {
-          *here.feeds++ = static_cast<std::uint32_t>(here.size + added + 1);
-          added += 2;
-          here.column = 0;
-          here.next += 2;
+        // A piece of the width is copied whole when the line and its line end hold it; the
+        // block has room behind for what it copies past the line.
+        if (n + ending.size() >= kWidth) {
+          std::memcpy(to, text.data(), kWidth);
+        } else {
+          std::memcpy(to, text.data(), n);
         }
-        here.size += added;
-        here.run += added;
-        if (here.size < chunk) continue;
+        size_here += n;
+        column_here = start + n;
+        if (column_here == kWidth) {
+          to[n] = kCarriageReturn;
+          to[n + 1] = kLineFeed;
+          *feeds++ = static_cast<std::uint32_t>(size_here + 1);
+          size_here += 2;
+          column_here = 0;
+        }
+        if (size_here < chunk) continue;
         settle();
       } else {
         settle();
         CollectWrite(text, where);
-        // The block now ends with the text's last bytes, or with the end-of-line at the width.
-        if (ending.empty()) {
-          here.next = nullptr;
-        } else if (column != 0) {
-          here.next = ending.data();
-        } else {
-          here.next = ending == "\r\n" ? ending.data() + 2 : nullptr;
-        }
       }
       FlushIfFull(where);
       resume();
