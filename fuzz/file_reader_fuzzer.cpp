@@ -398,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // A CR in front: one empty line, which also takes any LFs the data begins with.
   const std::vector<Outcome> after_cr = ReadFile("\r", {""}, data, ops);
 
-  // Filler lines ending at a CR `lead` bytes before the reader.s first block boundary, so that the
+  // Filler lines ending at a CR `lead` bytes before the reader's first block boundary, so that the
   // data meets the end of the first block; the filler's last CR takes the LFs as above.
   const std::size_t lead = 2 * static_cast<std::size_t>(bytes[1]);
   const std::size_t filler = kBlock - lead;
