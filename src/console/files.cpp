@@ -26,7 +26,6 @@ namespace console {
 
 namespace {
 
-constexpr size_t kBufferSize = Files::kBufferSize;
 constexpr size_t kPage = 4096;
 constexpr size_t kMaxText = 255;
 constexpr char kCr = '\r';
