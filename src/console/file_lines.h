@@ -49,7 +49,10 @@ class FileLines {
         FindCr(start, std::min<std::size_t>(static_cast<std::size_t>(end - start), kLongestLine));
     if (cr == nullptr || (cr != start && cr[-1] == '\n')) return false;
     const char* next = cr + 1;
-    while (next != end && *next == '\n') ++next;
+    if (next != end && *next == '\n') {
+      ++next;
+      while (next != end && *next == '\n') ++next;
+    }
     if (next == end && !ended) return false;
     text = std::string_view(start, static_cast<std::size_t>(cr - start));
     ending = std::string_view(cr, static_cast<std::size_t>(next - cr));
@@ -74,7 +77,14 @@ class FileLines {
       };
       return at(i) | at(i + 16) << 16;
     };
+    // A table line ends within its first 96 bytes: those are looked at without a loop.
     std::size_t i = 0;
+    if (n >= 96) {
+      if (const unsigned bits = found(0)) return from + __builtin_ctz(bits);
+      if (const unsigned bits = found(32)) return from + 32 + __builtin_ctz(bits);
+      if (const unsigned bits = found(64)) return from + 64 + __builtin_ctz(bits);
+      i = 96;
+    }
     for (; i + 32 <= n; i += 32) {
       if (const unsigned bits = found(i)) return from + i + __builtin_ctz(bits);
     }

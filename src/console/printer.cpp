@@ -258,6 +258,7 @@ struct Printer::State {
   // for its end has brought its bytes near; the block's size and column and the ends of its
   // places are kept here meanwhile, and written back before anything else looks at the block.
   void CollectLines(FileLines& lines, const Where& where) {
+    std::uint8_t* block = Bytes();
     std::size_t size_here = size;
     std::size_t column_here = column;
     std::uint32_t* starts = text_starts.Tail();
@@ -271,6 +272,7 @@ struct Printer::State {
     };
     // Takes the values back after the block changed.
     auto resume = [&] {
+      block = Bytes();
       size_here = size;
       column_here = column;
       starts = text_starts.Tail();
@@ -295,7 +297,7 @@ struct Printer::State {
       const bool own_line = column_here + n > kWidth;  // an end-of-line comes first
       const std::size_t start = own_line ? 0 : column_here;
       if (start + n <= kWidth) {
-        std::uint8_t* to = Bytes() + size_here;
+        std::uint8_t* to = block + size_here;
         *starts++ = static_cast<std::uint32_t>(size_here);
         if (own_line) {
           to[0] = kCarriageReturn;

@@ -118,21 +118,26 @@ TEST_F(FilesTest, LongLinesAreCutAt255Bytes) {
   EXPECT_EQ(files_.FileReadLine(1), "z");
 }
 
-// Line ends that fall on the edges of the 64 KiB blocks in which the file is read.
+// Line ends that fall on the edges of the blocks in which the file is read.
 TEST_F(FilesTest, LinesAcrossBlockEdges) {
+  constexpr std::size_t kBlock = console::Files::kBufferSize;
   std::string bytes;
   std::vector<std::string> lines;
   auto add = [&](const std::string& line, const std::string& end) {
     lines.push_back(line);
     bytes += line + end;
   };
-  const std::string filler(80, 'x');
-  while (bytes.size() + 82 <= 65518) add(filler, "\r\n");
-  ASSERT_EQ(bytes.size(), 65518u);
-  add(std::string(17, 'y') + "\n\r" + "z", "\r\n");  // LF at 65535, CR at 65536
-  while (bytes.size() + 82 <= 131058) add(filler, "\r\n");
-  ASSERT_EQ(bytes.size(), 131058u);
-  add(std::string(13, 'w'), "\r\n\n");  // CR at 131071, LFs at 131072 and after
+  // Lines of 80 with CR LF, the last one shorter, up to `size` bytes.
+  auto fill_to = [&](std::size_t size) {
+    while (bytes.size() + 82 <= size) add(std::string(80, 'x'), "\r\n");
+    if (bytes.size() < size) add(std::string(size - bytes.size() - 2, 'x'), "\r\n");
+  };
+  fill_to(kBlock - 18);
+  ASSERT_EQ(bytes.size(), kBlock - 18);
+  add(std::string(17, 'y') + "\n\r" + "z", "\r\n");  // LF last in a block, CR first in the next
+  fill_to(2 * kBlock - 14);
+  ASSERT_EQ(bytes.size(), 2 * kBlock - 14);
+  add(std::string(13, 'w'), "\r\n\n");  // CR last in a block, LFs first in the next
   add("end", "");
   OpenWith(bytes);
   for (const std::string& line : lines) ASSERT_EQ(files_.FileReadLine(1), line);
