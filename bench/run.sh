@@ -6,19 +6,20 @@
 #     table against less's page down; the clock starts just before exec (or just before the
 #     key is written) and a phase ends at the last output byte before a quiet spell of QUIET
 #     ms, which is not counted; pairs interleaved (program, less, program, less, ...);
-#   - printing a 50 MB table to a file (bench/print_driver.cpp, the printing routine as the
+#   - printing a 50 MiB table to a file (bench/print_driver.cpp, the printing routine as the
 #     program runs it) against cp of the same file, interleaved;
 #   - the peak memory (maximum resident set from wait4) of the printing routine and of the
-#     whole program printing a table of 5, 50 and 500 MB;
+#     whole program printing a table of 5, 50 and 500 MiB;
 #   - the system calls behind the figures: write(2) calls and bytes per screen update (strace).
 # Every time is the median of its runs.
 #
-# Usage: bench/run.sh           quick: 21 pairs, 500 MB figures once (a few minutes)
-#        bench/run.sh --full    51 pairs, 500 MB figures 3 times, and the older figures:
+# Usage: bench/run.sh           quick: 21 pairs, 500 MiB figures once (a few minutes)
+#        bench/run.sh --full    51 pairs, 500 MiB figures 3 times, and the older figures:
 #                               FileReadLine against cp, CPU while waiting, bytes to the
 #                               terminal against the changed cells, Google Benchmark
 # Settings from the environment: BUILD (build/), PAIRS, PRINT_PAIRS, BIG_RUNS, QUIET (150),
-# SKIP_500=1 (no 500 MB table; it needs about 1.6 GB free under TMPDIR).
+# SKIP_500=1 (no 500 MiB table; it needs about 1.7 GB free under TMPDIR), PROGRAM and
+# PRINT_DRIVER (another annuario or annuario_print_driver to measure, e.g. a trial build).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,8 +39,9 @@ fi
 targets=(annuario annuario_print_driver annuario_ptytime)
 if ((FULL)); then targets+=(annuario_bench annuario_read_driver); fi
 cmake --build "$BUILD" -j 4 --target "${targets[@]}" >&2
-PROGRAM=$BUILD/annuario
 BENCH=$BUILD/bench
+PROGRAM=${PROGRAM:-$BUILD/annuario}
+PRINT_DRIVER=${PRINT_DRIVER:-$BENCH/annuario_print_driver}
 PTYTIME=$BENCH/annuario_ptytime
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/annuario-bench.XXXXXX")
@@ -51,13 +53,13 @@ sizes=(5 50)
 if [[ -z ${SKIP_500:-} ]]; then
   free_kib=$(df -Pk "$WORK" | awk 'NR == 2 { print $4 }')
   if ((free_kib < 1700 * 1024)); then
-    echo "less than 1.7 GB free under $WORK: the 500 MB table is left out" >&2
+    echo "less than 1.7 GB free under $WORK: the 500 MiB table is left out" >&2
   else
     sizes+=(500)
   fi
 fi
 
-# The tables: 79-byte table lines with CR LF; the 500 MB one is ten copies of the 50 MB one.
+# The tables: 79-byte table lines with CR LF; the 500 MiB one is ten copies of the 50 MiB one.
 echo "making the tables in $WORK" >&2
 python3 "$ROOT/bench/measure.py" make "$WORK/T5" 5 --text "$WORK/TESTO"
 python3 "$ROOT/bench/measure.py" make "$WORK/T50" 50
@@ -119,8 +121,7 @@ plain() {
 }
 print_pair() {
   local size=$1
-  keep "print$size" $(plain "$BENCH/annuario_print_driver" "$WORK/T$size" "$WORK/TESTO" \
-    "$WORK/P.OUT")
+  keep "print$size" $(plain "$PRINT_DRIVER" "$WORK/T$size" "$WORK/TESTO" "$WORK/P.OUT")
   keep "cp$size" $(plain cp "$WORK/T$size" "$WORK/C.OUT")
 }
 echo "printing 50 MiB against cp: $PRINT_PAIRS pairs" >&2
