@@ -1,5 +1,6 @@
-# Drives CMake into build/. `make run` starts the program on the sample yearbook in data/;
-# `make test` builds and runs every test.
+# Drives CMake into build/. `make run` builds the program alone and starts it on the sample
+# yearbook in data/; `make test` builds everything and runs every test; `make asan` does the
+# same in build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -14,15 +15,23 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd data && ../$(BUILD)/annuario
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target annuario
+	$(BUILD)/annuario --dati data
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+asan:
+	$(MAKE) test BUILD=build-asan \
+	  CMAKE_FLAGS="-DANNUARIO_SANITIZE=ON -DANNUARIO_BENCHMARKS=OFF $(CMAKE_FLAGS)"
+
+# Builds what is installed (the program and its manual pages) and installs it, the program
+# stripped, with the sample yearbook; DESTDIR stages the tree under another root.
 PREFIX ?= /usr/local
-install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target annuario annuario_manuals
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD)

@@ -1,8 +1,9 @@
 // The benchmarks of the file reader and of the printing routine, on files made at start in a
 // temporary folder (removed at the end): "LINES80", 50 MiB of 80-byte lines, and the table
 // pair "TABELLA" (50 MiB of 79-byte table lines) and "TESTO" (a few short lines of text). The
-// printer is a file in the same folder. CopyBlocks, a plain read/write copy of the table data
-// file in 64 KiB blocks, is the anchor the others are read against.
+// printer is a file in the same folder (or a command writing it). CopyBlocks, a plain
+// read/write copy of the table data file in 64 KiB blocks, is the anchor the others are read
+// against.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -101,6 +102,31 @@ void PrintTable(benchmark::State& state) {
   state.counters["printed"] = benchmark::Counter(static_cast<double>(fs::file_size(printer)));
 }
 BENCHMARK(PrintTable)->Unit(benchmark::kMillisecond);
+
+// The printing routine on the same table with the printout in UTF-8: to the printer file
+// (ANNUARIO_PRINTER_ENCODING=utf-8), and through a command, `|cat > PRINTER.OUT`, which
+// receives UTF-8 by default (one run of cat, fed through a pipe, for the whole printout).
+void PrintTableUtf8(benchmark::State& state, bool command) {
+  Folder& folder = Folder::Get();
+  const std::string printer = folder.Printer();
+  const console::PrinterChoice choice =
+      command ? console::PrinterChoice{console::PrinterChoice::Kind::Shell, "cat > " + printer}
+              : console::PrinterChoice{console::PrinterChoice::Kind::Device, printer};
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(printer);
+    state.ResumeTiming();
+    bench::PrintingProgram run(choice, console::PrinterEncoding::Utf8);
+    run.p.TextFileName = "TESTO";
+    run.files.FileOpenInput(program::kTableFile, "TABELLA");
+    tables::PrintTable(run.p);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(
+      state.iterations() * (folder.Size("TABELLA") + folder.Size("TESTO"))));
+  state.counters["printed"] = benchmark::Counter(static_cast<double>(fs::file_size(printer)));
+}
+BENCHMARK_CAPTURE(PrintTableUtf8, File, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrintTableUtf8, Command, true)->Unit(benchmark::kMillisecond);
 
 // The anchor: the table data file copied to the printer file with read and write.
 void CopyBlocks(benchmark::State& state) {

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/devices.h"
 #include "console/printer_file.h"
+#include "console/printer_system.h"
 #include "program/program.h"
 #include "program/services.h"
 
@@ -47,12 +49,17 @@ class ExitHost : public console::Host {
   }
 };
 
-// A whole program whose printer is the file or device at `printer_path`, built as main() builds
-// the real one.
+// A whole program whose printer is the file or device at `printer_path` (or, as
+// ANNUARIO_PRINTER names it, whatever `choice` says, receiving `encoding`), built as main()
+// builds the real one.
 struct PrintingProgram {
   explicit PrintingProgram(const std::string& printer_path)
       : services(keys, tones, host,
                  [printer_path] { return console::OpenPrinterAt(printer_path); }) {}
+  PrintingProgram(const console::PrinterChoice& choice,
+                  std::optional<console::PrinterEncoding> encoding)
+      : services(keys, tones, host,
+                 [choice, encoding] { return console::OpenPrinter(choice, encoding); }) {}
 
   NoKeys keys;
   NoTones tones;

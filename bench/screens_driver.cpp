@@ -11,11 +11,13 @@
 // character or its colours do) and V the UTF-8 bytes of the non-blank cells of the screen.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "console/cp437.h"
+#include "console/printer_system.h"
 #include "console/screen.h"
 #include "frame/run.h"
 #include "program/services.h"
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
   PacedKeys paced(keys);
   bench::NoTones tones;
   bench::ExitHost host;
-  program::Services services(paced, tones, host, console::OpenSystemPrinter);
+  program::Services services(paced, tones, host,
+                             [] { return console::OpenSystemPrinter(std::nullopt); });
   paced.console = &services.con;
   frame::Run(services.program);
 }

@@ -1,9 +1,19 @@
-// Entry point: the command line, the terminal check, and the services the program runs on.
-#include <cstdio>
-#include <cstring>
-#include <memory>
+// Entry point: the command line, the yearbook's folder, the terminal check, and the services
+// the program runs on.
+#include <unistd.h>
 
-#include "console/printer_file.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/printer_system.h"
+#include "frame/listing.h"
 #include "frame/run.h"
 #include "program/services.h"
 #include "terminal/terminal.h"
@@ -11,35 +21,131 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Uso: annuario [--help] [--version]\n"
+    "Uso: annuario [--dati CARTELLA]\n"
+    "     annuario --diocesi [TESTO]\n"
+    "     annuario --help | --version\n"
     "\n"
     "Consultazione e stampa delle tabelle dell'ANNUARIO 2006 (a.s. 05/06):\n"
     "dati nazionali, per circoscrizione, per regione pastorale e per diocesi.\n"
     "Serve un terminale di almeno 80x25 caratteri.\n"
     "\n"
-    "File letti dalla cartella corrente (testo in code page 437, righe chiuse da CR LF):\n"
+    "Opzioni:\n"
+    "  --dati CARTELLA     legge l'annuario da CARTELLA invece che dalla cartella corrente\n"
+    "                      (senza --dati vale la variabile ANNUARIO_DATI, se data)\n"
+    "  --diocesi [TESTO]   scrive, senza terminale, una riga per diocesi: il codice su tre\n"
+    "                      colonne, uno spazio e il nome (in UTF-8); con TESTO solo quelle\n"
+    "                      il cui nome lo contiene, maiuscole e accenti a parte\n"
+    "                      (\"--diocesi trinita\" trova la 49); esce con 1 se non ne trova\n"
+    "  --help              scrive questo aiuto\n"
+    "  --version           scrive la versione\n"
+    "\n"
+    "File letti dalla cartella dell'annuario (testo in code page 437, righe chiuse da CR LF):\n"
     "  ANAG06              anagrafe delle 226 diocesi (tre numeri per diocesi)\n"
     "  N061 ... N064       tabelle nazionale e delle circoscrizioni, con NT061 ... NT064\n"
     "  R061 ... R0616      tabelle delle regioni pastorali, con RT061 ... RT0616\n"
     "  D061 ... D06226     tabelle delle diocesi, con DT061 ... DT06226\n"
     "\n"
     "Ambiente:\n"
-    "  ANNUARIO_PRINTER    stampante o file su cui stampare (predefinito /dev/lp0)\n"
+    "  ANNUARIO_PRINTER    dove stampare: un dispositivo o un file, oppure |COMANDO che\n"
+    "                      riceve ogni stampa sul suo ingresso (/bin/sh -c), per esempio\n"
+    "                      '|lp' o '|lp -d ufficio': un lavoro di stampa per stampa.\n"
+    "                      Se manca: /dev/lp0 se c'è, altrimenti lp se è nel PATH,\n"
+    "                      altrimenti /dev/lp0\n"
+    "  ANNUARIO_PRINTER_ENCODING\n"
+    "                      utf-8 o cp437: ciò che riceve la stampante (predefinito utf-8\n"
+    "                      per i comandi, cp437 per dispositivi e file)\n"
     "\n"
-    "Esce con 0 alla fine normale, 1 dopo un errore fatale, 2 senza terminale.\n";
+    "Esempi:\n"
+    "  ANNUARIO_PRINTER='|lp -d ufficio' annuario           una coda del servizio di stampa\n"
+    "  ANNUARIO_PRINTER='|lp -d PDF' annuario               una coda che stampa in PDF\n"
+    "  ANNUARIO_PRINTER=stampa.txt ANNUARIO_PRINTER_ENCODING=utf-8 annuario\n"
+    "                                                       un file da leggere in UTF-8\n"
+    "\n"
+    "Esce con 0 alla fine normale, 1 dopo un errore fatale o quando --diocesi non trova\n"
+    "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
+    "si entra o con ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
+
+// Why a folder could not be entered, in words.
+std::string EnterFailure(int error) {
+  switch (error) {
+    case ENOENT:
+      return "non esiste";
+    case ENOTDIR:
+      return "non è una cartella";
+    case EACCES:
+      return "permesso negato";
+    default:
+      return std::strerror(error);
+  }
+}
+
+// Makes `folder` the current directory; reports on standard error, naming `source` (the option
+// or the variable that gave it), when it cannot be entered.
+bool EnterFolder(const std::string& folder, const char* source) {
+  if (chdir(folder.c_str()) == 0) return true;
+  const int error = errno;
+  std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
+               folder.c_str(), source, EnterFailure(error).c_str());
+  return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::optional<std::string> folder;  // from --dati
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (arg == "--version") {
       std::printf("annuario %s\n", ANNUARIO_VERSION);
       return 0;
     }
+    if (arg == "--diocesi" || arg.starts_with("--diocesi=")) {
+      std::string_view text;
+      if (arg.starts_with("--diocesi="))
+        text = arg.substr(std::strlen("--diocesi="));
+      else if (i + 1 < argc && argv[i + 1][0] != '-')
+        text = argv[i + 1];
+      const int status = frame::ListDioceses(text, std::cout);
+      std::cout.flush();
+      if (!std::cout) {
+        std::fputs("annuario: impossibile scrivere l'elenco delle diocesi\n", stderr);
+        return 2;
+      }
+      return status;
+    }
+    if (arg == "--dati" || arg.starts_with("--dati=")) {
+      if (arg != "--dati")
+        folder = arg.substr(std::strlen("--dati="));
+      else
+        folder = i + 1 < argc ? argv[++i] : "";
+      if (folder->empty()) {
+        std::fputs("annuario: --dati vuole il nome di una cartella\n", stderr);
+        return 2;
+      }
+    }
+  }
+  // The yearbook's folder is entered before any file is opened and before the terminal is
+  // taken over; an empty ANNUARIO_DATI counts as unset.
+  const char* from_environment = std::getenv("ANNUARIO_DATI");
+  if (folder) {
+    if (!EnterFolder(*folder, "--dati")) return 2;
+  } else if (from_environment && *from_environment) {
+    if (!EnterFolder(from_environment, "ANNUARIO_DATI")) return 2;
+  }
+  // Read now, so that a wrong value is told before the terminal is touched; the printer itself
+  // is chosen when the first printout begins.
+  std::optional<console::PrinterEncoding> encoding;
+  const char* encoding_name = std::getenv("ANNUARIO_PRINTER_ENCODING");
+  if (!console::ParsePrinterEncoding(encoding_name, encoding)) {
+    std::fprintf(stderr,
+                 "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
+                 "cp437)\n",
+                 encoding_name);
+    return 2;
   }
   if (!terminal::Terminal::Available()) {
     std::fputs(
@@ -48,9 +154,14 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
+  if (const std::string why = terminal::Terminal::Unusable(); !why.empty()) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 2;
+  }
 
   terminal::Terminal tty;
-  program::Services services(tty, tty, tty, console::OpenSystemPrinter);
+  program::Services services(tty, tty, tty,
+                             [encoding] { return console::OpenSystemPrinter(encoding); });
   tty.Attach(services.con);
   frame::Run(services.program);
 }

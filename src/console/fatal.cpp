@@ -10,12 +10,12 @@ std::string FatalReportText(int number, int location) {
          " at pgm-ctr:" + NumberToText(static_cast<float>(location)) + " ";
 }
 
-void FatalReport(Console& console, int number, int location) {
+void FatalReport(Console& console, int number, int location, const std::string& explanation) {
   console.SetColour(7, 0);
   console.PrintNewLine();
   const std::string text = FatalReportText(number, location);
   console.WriteBytes(text);
-  console.EndProgram(1, text);
+  console.EndProgram(1, explanation.empty() ? text : text + "\n" + explanation);
 }
 
 }  // namespace console

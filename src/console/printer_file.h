@@ -1,5 +1,5 @@
 // The printer device that is a file or a character device (the parallel port, a USB printer,
-// a FIFO, a regular file), and the choice of the system printer.
+// a FIFO, a regular file).
 #pragma once
 
 #include <memory>
@@ -9,14 +9,10 @@
 
 namespace console {
 
-// The device named by ANNUARIO_PRINTER (by default /dev/lp0): opened on first use for writing,
-// non-blocking and appending.
-std::unique_ptr<PrinterDevice> OpenSystemPrinter();
-
-// The device or file at `path`, opened and driven as the system printer is: a device that
-// cannot be opened answers TimeOut and is tried again at the next `Send`; a regular file is
-// created (never anything under /dev/); a device that takes no byte for 5 seconds answers
-// TimeOut.
+// The device or file at `path`, opened on first use for writing, non-blocking and appending:
+// a device that cannot be opened answers TimeOut and is tried again at the next `Send`; a
+// regular file is created (never anything under /dev/); a device that takes no byte for 5
+// seconds answers TimeOut.
 std::unique_ptr<PrinterDevice> OpenPrinterAt(const std::string& path);
 
 // The status of a failed write, read in order: out of paper, then I/O error, then time-out.

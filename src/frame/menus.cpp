@@ -138,11 +138,12 @@ Jump Dispatch(Program& p) {
       const auto failure = program::Call(p, [&] { tables::PrintTable(p); });
       const console::PrinterCause* cause =
           failure ? console::PrinterCauseOf(failure->number) : nullptr;
+      // A routine left by an error leaves its printout open: it ends here, with what was
+      // printed before (a command printer's input is closed and its job goes out).
+      if (failure) p.printer.PrinterDrain();
       if (cause) {
         p.files.FileCloseAll();
         ReportFailedPrinting(p, *cause);
-      } else if (failure) {
-        p.printer.PrinterDrain();  // what was printed before the routine was left goes out now
       }
       p.files.FileOpenInput(program::kTableFile, p.TableFileName);
       View(p);

@@ -1,18 +1,46 @@
 // Start-up in its fixed order and the title screen row by row.
 #include "frame/startup.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 #include "console/text.h"
 #include "scopes/register.h"
 
 namespace frame {
 
+namespace {
+
+// The current directory, or "." when it cannot be named.
+std::string CurrentFolder() {
+  char path[PATH_MAX];
+  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}
+
+}  // namespace
+
 void StartUp(Program& p) {
   p.TableLayout = 0;
   p.trap.InstallErrorHandler(program::kStartUpHandler);
+  // A register that is open when the load fails was found and is too short: the report says
+  // enough. One that is not open was never found, and the user may be in the wrong folder.
+  p.fatal_note = [&p](const console::TrapError& error) {
+    return p.files.IsOpen(program::kRegisterFile)
+               ? std::string()
+               : MissingRegisterNote(error.number, CurrentFolder());
+  };
   program::Call(p, [&] { scopes::LoadRegister(p); });
+  p.fatal_note = nullptr;
   p.con.SetWidth(40);
   TitleScreen(p);
   program::KeypressWait(p);
+}
+
+std::string MissingRegisterNote(int number, const std::string& folder) {
+  const std::string what = "il file ANAG06 (l'anagrafe delle diocesi) nella cartella " + folder;
+  return "annuario: " + (number == 53 ? "manca " + what : "non si riesce ad aprire " + what) +
+         "; per un'altra cartella: annuario --dati CARTELLA";
 }
 
 void TitleScreen(Program& p) {

@@ -8,7 +8,9 @@ namespace program {
 void HandleError(Program& p, const console::TrapError& error) {
   const std::optional<int> label = p.trap.Take(error);
   if (!label) console::FatalReport(p.con, p.trap.ErrorNumber(), p.trap.ErrorLocation());
-  if (*label == kStartUpHandler) console::FatalReport(p.con, error.number, error.location);
+  if (*label == kStartUpHandler)
+    console::FatalReport(p.con, error.number, error.location,
+                         p.fatal_note ? p.fatal_note(error) : std::string());
   p.trap.ResumeAt(kKeypressReturn);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,10 @@ struct Program {
   float DiocesiCode = 0;
   std::string DiocesiName;
   std::string TableHeading;
+
+  // While set, what the start-up handler adds on standard error below the fatal report of
+  // `error`: the cause in words, when the number alone does not tell the user what to do.
+  std::function<std::string(const console::TrapError& error)> fatal_note;
 };
 
 // The screens and menus that control jumps to; none of them returns to the one before. A scope
@@ -48,8 +53,8 @@ struct Program {
 enum class Jump { MainMenu, NationalScope, AreaScope, RegionScope, DioceseScope, Dispatch };
 
 // Hands a caught error to the active handler: the start-up handler ends with the fatal report
-// of that error; the keypress wait's handler resumes at label 8270. An error that may not be
-// handled ends with the fatal report.
+// of that error (and the `fatal_note` when one is set); the keypress wait's handler resumes at
+// label 8270. An error that may not be handled ends with the fatal report.
 void HandleError(Program& p, const console::TrapError& error);
 
 // Runs `body` as a routine. An error raised inside abandons it: the handler runs and the caller

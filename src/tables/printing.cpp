@@ -24,6 +24,7 @@ void PrintTable(program::Program& p) {
     printer.PrinterEndLine();
   }
   files.FileClose(program::kTextFile);
+  printer.PrinterEndPrintout();  // a command printer's job goes out, or fails, now
 }
 
 }  // namespace tables

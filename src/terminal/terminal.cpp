@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,13 +26,13 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "terminal/keys.h"
 
 namespace terminal {
 
 using console::Cp437ToUnicode;
 using console::kMaxColumns;
 using console::kRows;
-using console::UnicodeToCp437;
 
 namespace {
 
@@ -51,8 +52,24 @@ std::size_t g_leave_length = 0;
 alignas(16) char g_signal_stack[64 * 1024];
 std::terminate_handler g_previous_terminate = nullptr;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// The signals whose default action ends the process, but for SIGINT (the break request),
+// SIGPIPE and SIGXFSZ (ignored, so that a write fails instead), SIGKILL and SIGSTOP; and the
+// real-time signals.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The key codes given to the application-mode keypad sequences, one per entry of
+// `kKeypadSequences`, above every code that curses gives on its own.
+constexpr int kKeypadCode = 0x2000;
+constexpr int kKeypadCount = static_cast<int>(std::size(kKeypadSequences));
 
 // Curses colour numbers of the 16 text colours (blue and red, cyan and brown swap places).
 constexpr short kCursesColour[16] = {
@@ -114,8 +131,20 @@ void OnTerminate() {
   std::abort();
 }
 
-// Installs the handlers of SIGINT, the fatal signals and SIGPIPE.
-void InstallSignalHandlers() {
+// The signals that end the process and were not ignored when the program started.
+std::vector<int> SignalsToCatch() {
+  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  std::erase_if(signals, [](int sig) {
+    struct sigaction current {};
+    return sigaction(sig, nullptr, &current) != 0 ||
+           (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN);
+  });
+  return signals;
+}
+
+// Installs the handlers of SIGINT and of `ending`, and ignores SIGPIPE and SIGXFSZ.
+void InstallSignalHandlers(const std::vector<int>& ending) {
   stack_t stack{};
   stack.ss_sp = g_signal_stack;
   stack.ss_size = sizeof g_signal_stack;
@@ -129,79 +158,12 @@ void InstallSignalHandlers() {
 
   struct sigaction fatal {};
   fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  for (int sig : kFatalSignals) sigaddset(&fatal.sa_mask, sig);
+  sigfillset(&fatal.sa_mask);
   fatal.sa_flags = SA_ONSTACK;
-  for (int sig : kFatalSignals) sigaction(sig, &fatal, nullptr);
+  for (int sig : ending) sigaction(sig, &fatal, nullptr);
 
   signal(SIGPIPE, SIG_IGN);
-}
-
-// The program's key for a curses key code, "" for keys it does not know.
-std::string MapKeyCode(wint_t code) {
-  auto scan = [](char c) { return std::string{'\0', c}; };
-  switch (code) {
-    case KEY_UP:
-      return scan(72);
-    case KEY_DOWN:
-      return scan(80);
-    case KEY_LEFT:
-      return scan(75);
-    case KEY_RIGHT:
-      return scan(77);
-    case KEY_HOME:
-    case KEY_A1:
-      return scan(71);
-    case KEY_END:
-    case KEY_C1:
-      return scan(79);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return scan(73);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return scan(81);
-    case KEY_B2:
-      return scan(76);
-    case KEY_IC:
-      return scan(82);
-    case KEY_DC:
-      return scan(83);
-    case KEY_BTAB:
-      return scan(15);
-    case KEY_F(11):
-      return scan(static_cast<char>(133));
-    case KEY_F(12):
-      return scan(static_cast<char>(134));
-    case KEY_BACKSPACE:
-      return "\x08";
-    case KEY_ENTER:
-      return "\r";
-    default:
-      if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10)))
-        return scan(static_cast<char>(59 + (code - KEY_F(1))));
-      return "";
-  }
-}
-
-// The program's key for a typed character, "" for characters the code page lacks.
-std::string MapCharacter(wint_t ch) {
-  switch (ch) {
-    case 0:
-      return "";  // a bare 0 would read as the start of a two-byte key
-    case 8:
-    case 127:
-      return "\x08";
-    case '\n':
-    case '\r':
-      return "\r";
-    default:
-      break;
-  }
-  if (ch < 0x80) return std::string(1, static_cast<char>(ch));
-  auto byte = UnicodeToCp437(static_cast<char32_t>(ch));
-  if (!byte) return "";
-  return std::string(1, static_cast<char>(*byte));
+  signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with EFBIG
 }
 
 bool Active() { return g_state.load() == kActive; }
@@ -216,8 +178,12 @@ Terminal::Terminal() {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
+  const std::vector<int> ending = SignalsToCatch();
 
-  initscr();
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    std::fprintf(stderr, "%s\n", Unusable().c_str());
+    std::exit(2);
+  }
   g_leave_length = 0;
   AddLeaveString("sgr0");
   AddLeaveString("cnorm");
@@ -230,6 +196,7 @@ Terminal::Terminal() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  DefineKeys();
   nodelay(stdscr, TRUE);
   set_escdelay(25);
   typeahead(-1);  // finish every update even while keys are arriving
@@ -240,7 +207,7 @@ Terminal::Terminal() {
   SetUpColours();
   untouchwin(stdscr);  // nothing is sent before the first `Present`, not even by get_wch
 
-  InstallSignalHandlers();
+  InstallSignalHandlers(ending);
   static bool hooks_installed = false;
   if (!hooks_installed) {
     std::atexit(OnExit);
@@ -297,6 +264,25 @@ void Terminal::SetUpColours() {
   const wchar_t space[2] = {L' ', L'\0'};
   setcchar(&blank, space, A_NORMAL, pairs_[0x07], nullptr);
   wbkgrndset(stdscr, &blank);
+}
+
+void Terminal::DefineKeys() {
+  // The keypad in application mode types what its keys show, whatever the terminal
+  // description says of these sequences.
+  for (int i = 0; i < kKeypadCount; ++i) {
+    const char sequence[] = {'\x1b', 'O', kKeypadSequences[i].final, '\0'};
+    define_key(sequence, kKeypadCode + i);
+  }
+  // Every key of the description that has a name, under the code that curses gives it.
+  named_.clear();
+  for (const std::string& name : KeyCapabilities()) {
+    const char* sequence = tigetstr(name.c_str());
+    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == '\0')
+      continue;
+    const int code = key_defined(sequence);
+    if (code <= 0 || (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)) continue;
+    if (auto key = KeyForCapability(name)) named_.emplace(code, *key);
+  }
 }
 
 void Terminal::Attach(const Console& console) {
@@ -392,26 +378,44 @@ void Terminal::PlaceCursor(int offset) {
 
 std::string Terminal::Poll() {
   if (!Active()) return "";
+  const bool read_ahead = put_back_.has_value();
+  int waiting = 0;  // bytes that had arrived and that curses had not read yet
+  if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) waiting = 0;
+  const std::optional<Input> first = Next();
+  if (!first) return "";
+  // An Esc that arrived by itself is Esc, whatever arrives while curses waits for the rest of
+  // a sequence: only what came in the same input goes with it.
+  if (!read_ahead && waiting == 1 && *first == Input{Typed{0x1b}}) return "\x1b";
+  return ReadKey(*first, *this);
+}
+
+std::optional<Input> Terminal::Next() {
+  if (put_back_) {
+    const Input input = *put_back_;
+    put_back_.reset();
+    return input;
+  }
   for (;;) {
     wint_t ch = 0;
     const int kind = wget_wch(stdscr, &ch);
-    if (kind == ERR) return "";
-    std::string key;
-    if (kind == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        full_redraw_ = true;
-        notice_width_ = notice_height_ = 0;
-        clearok(curscr, TRUE);
-        Present();
-        continue;
-      }
-      key = MapKeyCode(ch);
-    } else {
-      key = MapCharacter(ch);
+    if (kind == ERR) return std::nullopt;
+    if (kind != KEY_CODE_YES) return Typed{static_cast<char32_t>(ch)};
+    const int code = static_cast<int>(ch);
+    if (code == KEY_RESIZE) {
+      full_redraw_ = true;
+      notice_width_ = notice_height_ = 0;
+      clearok(curscr, TRUE);
+      Present();
+      continue;
     }
-    if (!key.empty()) return key;
+    if (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)
+      return Keypad{kKeypadSequences[code - kKeypadCode].shows};
+    if (const auto it = named_.find(code); it != named_.end()) return it->second;
+    return Unnamed{};
   }
 }
+
+void Terminal::PutBack(const Input& input) { put_back_ = input; }
 
 void Terminal::Wait() {
   if (!Active()) return;
@@ -428,10 +432,15 @@ void Terminal::Wait() {
       RingDue();
       continue;
     }
-    // The terminal is gone: end as a hangup does rather than wait on it for ever.
+    // The terminal is gone: end as a hangup does rather than wait on it for ever, with the
+    // status of one where hangups were ignored when the program started.
     const bool gone =
         ready > 0 ? (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 : errno != EINTR;
-    if (gone) raise(SIGHUP);
+    if (gone) {
+      raise(SIGHUP);
+      Restore();
+      std::_Exit(128 + SIGHUP);
+    }
     return;  // input is readable, or a signal came in
   }
 }
@@ -486,6 +495,32 @@ void Terminal::Exit(int status, const std::string& note) {
     std::fputc('\n', stderr);
   }
   std::exit(status);
+}
+
+}  // namespace terminal
+
+// term.h makes every capability name a macro, so it comes after all other code, for the one
+// function that reads the terminal description without taking the terminal over.
+#include <term.h>
+
+namespace terminal {
+
+std::string Terminal::Unusable() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    return "annuario: terminale sconosciuto (TERM non impostata)";
+  const std::string named = std::string("(TERM=") + term + ")";
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;
+    return "annuario: terminale sconosciuto " + named;
+  }
+  const char* address = tigetstr("cup");
+  const bool can_address = address != nullptr && address != reinterpret_cast<char*>(-1) &&
+                           *address != '\0' && tigetflag("hc") <= 0;
+  del_curterm(cur_term);
+  if (!can_address) return "annuario: il terminale non sa posizionare il cursore " + named;
+  return "";
 }
 
 }  // namespace terminal

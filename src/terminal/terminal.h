@@ -1,21 +1,25 @@
 // Usage: Terminal t; program::Services s(t, t, t, ...); t.Attach(s.con); (once
-// Terminal::Available())
+// Terminal::Available() and Terminal::Unusable() is empty)
 //
 // The ncurses front end: shows a `Console` screen on the terminal (80 columns from the top-left
 // corner, 40 columns on terminal columns 21-60, code page 437 glyphs, the 16 colours and blink),
-// turns the terminal's keys into the program's one- and two-byte keys, plays the tone queue on
-// the terminal bell, keeps Ctrl+C as a break request, and gives the terminal back as it was
-// found on every way out (normal end, fatal signals, crashes). One `Terminal` at a time.
+// turns the terminal's keys into the program's one- and two-byte keys (terminal/keys.h), plays
+// the tone queue on the terminal bell, keeps Ctrl+C as a break request, and gives the terminal
+// back as it was found on every way out (normal end, signals that end the process, crashes).
+// One `Terminal` at a time.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "console/console.h"
 #include "console/devices.h"
 #include "console/screen.h"
+#include "terminal/keys.h"
 
 namespace terminal {
 
@@ -24,10 +28,16 @@ using console::Console;
 using console::Screen;
 using console::Tone;
 
-class Terminal : public console::KeySource, public console::ToneSink, public console::Host {
+class Terminal : public console::KeySource,
+                 public console::ToneSink,
+                 public console::Host,
+                 private InputSource {
  public:
   // Whether standard input and standard output are both terminals.
   static bool Available();
+  // Why the terminal that TERM names cannot be driven (unknown, or unable to place the
+  // cursor), as the message for standard error; empty when it can. Sends nothing to it.
+  static std::string Unusable();
 
   // Takes over the terminal: UTF-8 locale, curses screen, colours, key modes, signal handlers.
   Terminal();
@@ -71,6 +81,14 @@ class Terminal : public console::KeySource, public console::ToneSink, public con
   using Clock = std::chrono::steady_clock;
 
   void SetUpColours();
+  // Gives the keypad's application-mode sequences their own codes and learns the codes that
+  // curses gives the keys of the terminal description.
+  void DefineKeys();
+  // The next input the terminal has, handling a change of size on the way; nothing when none
+  // is waiting.
+  std::optional<Input> Next() override;
+  // Makes `input` the next one.
+  void PutBack(const Input& input) override;
   void DrawCell(int y, int x, const Cell& cell);
   void ShowSizeNotice(int width, int height);
   void PlaceCursor(int offset);
@@ -83,10 +101,12 @@ class Terminal : public console::KeySource, public console::ToneSink, public con
   int notice_width_ = 0;     // the size the notice shows, 0 when it is not shown
   int notice_height_ = 0;
   bool cursor_shown_ = false;
-  short pairs_[256] = {};     // colour pair per attribute byte
-  unsigned attrs_[256] = {};  // curses attributes per attribute byte
-  bool blank_[256] = {};      // attribute bytes whose glyphs cannot be seen
-  std::deque<double> tones_;  // lengths of the tones waiting to ring, in seconds
+  short pairs_[256] = {};                 // colour pair per attribute byte
+  unsigned attrs_[256] = {};              // curses attributes per attribute byte
+  bool blank_[256] = {};                  // attribute bytes whose glyphs cannot be seen
+  std::unordered_map<int, Input> named_;  // curses key codes of the named keys
+  std::optional<Input> put_back_;         // an input read ahead and given back
+  std::deque<double> tones_;              // lengths of the tones waiting to ring, in seconds
   Clock::time_point playing_until_{};
 };
 

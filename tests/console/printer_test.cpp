@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -23,10 +24,16 @@
 #include <vector>
 
 #include "console/printer_file.h"
+#include "console/printer_system.h"
 #include "program/services.h"
 #include "support/fakes.h"
+#include "support/folders.h"
 
 namespace {
+
+using testing_support::Contents;
+
+using testing_support::operator<<;  // names a case in test output
 
 using console::Printer;
 using console::PrinterStatus;
@@ -40,19 +47,45 @@ struct Paper {
   // The index of the first byte refused (counted over the whole run), and the answer then.
   std::size_t fail_at = kNever;
   PrinterStatus failure = PrinterStatus::TimeOut;
+  // How many bytes one device write takes.
+  std::size_t write_size = kNever;
+  // Once the paper holds this many bytes, `on_paper` runs once (a break request comes in).
+  std::size_t event_at = kNever;
+  std::function<void()> on_paper;
+  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
+  std::vector<std::size_t> ends_at;
+  PrinterStatus end_answer = PrinterStatus::Accepted;
 };
 
 class FakePrinter : public console::PrinterDevice {
  public:
   explicit FakePrinter(Paper& paper) : paper_(paper) {}
-  // Takes bytes up to the failing index, then answers the chosen failure.
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override {
+  // Takes bytes in writes of `write_size` up to the failing index, then answers the chosen
+  // failure; asks where the offer ends between its writes.
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                     const console::PrinterOfferEnd& offer_end) override {
     ++paper_.sends;
-    const std::size_t room =
-        paper_.fail_at > paper_.bytes.size() ? paper_.fail_at - paper_.bytes.size() : 0;
-    accepted = std::min(size, room);
-    paper_.bytes.append(reinterpret_cast<const char*>(bytes), accepted);
-    return accepted == size ? PrinterStatus::Accepted : paper_.failure;
+    accepted = 0;
+    std::size_t end = size;
+    while (accepted < end) {
+      const std::size_t room =
+          paper_.fail_at > paper_.bytes.size() ? paper_.fail_at - paper_.bytes.size() : 0;
+      if (room == 0) return paper_.failure;
+      const std::size_t n = std::min({end - accepted, room, paper_.write_size});
+      paper_.bytes.append(reinterpret_cast<const char*>(bytes) + accepted, n);
+      accepted += n;
+      if (paper_.bytes.size() >= paper_.event_at && paper_.on_paper) {
+        paper_.event_at = kNever;
+        paper_.on_paper();
+      }
+      if (accepted < end && offer_end) end = std::min(size, offer_end(accepted));
+    }
+    return PrinterStatus::Accepted;
+  }
+  // Notes where the printout ended and gives the chosen answer.
+  PrinterStatus EndPrintout() override {
+    paper_.ends_at.push_back(paper_.bytes.size());
+    return paper_.end_answer;
   }
 
  private:
@@ -309,6 +342,8 @@ TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
   };
   const Case cases[] = {
       {ENOSPC, -1, PrinterStatus::OutOfPaper},
+      {EFBIG, -1, PrinterStatus::OutOfPaper},  // past the file-size limit
+      {EDQUOT, -1, PrinterStatus::OutOfPaper},
       {EIO, -1, PrinterStatus::IoError},
       {EPIPE, -1, PrinterStatus::IoError},
       {0, -1, PrinterStatus::TimeOut},
@@ -336,9 +371,52 @@ TEST_F(PrinterTest, BreakRequestHandsOverWhatWasCollectedAndEnds) {
     EXPECT_THROW(printer.PrinterWrite("def"), ProgramEnded);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(paper.bytes, printer_fails ? "ab" : "abc");
+    EXPECT_EQ(paper.ends_at, std::vector<std::size_t>{paper.bytes.size()});
     EXPECT_FALSE(break_pending);
   }
 }
+
+// A break request that comes while a block goes out: the device prints on to the start of the
+// next text and takes nothing more; the program ends, except after a drain, which leaves the
+// request for the next text.
+struct BreakCase {
+  const char* name;
+  std::size_t write_size;  // bytes per device write
+  std::size_t break_at;    // the paper's length when the request comes
+  std::size_t paper;       // the paper's length in the end
+  bool drain;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterBreaks : public PrinterTest, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(PrinterBreaks, StopAtTheNextTextAndDropTheRest) {
+  const BreakCase& c = GetParam();
+  paper.write_size = c.write_size;
+  paper.event_at = c.break_at;
+  paper.on_paper = [this] { break_pending = true; };
+  if (c.drain) {
+    EXPECT_EQ(Print(Fifties(10), /*flush=*/false), 0);
+    printer.PrinterDrain();
+    EXPECT_EQ(ends, 0);
+    EXPECT_THROW(printer.PrinterWrite(Bytes(50)), ProgramEnded);
+  } else {
+    EXPECT_THROW(Print(Fifties(2000)), ProgramEnded);
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(paper.bytes, FiftiesPaper(2000, c.paper));
+}
+
+// Texts start at 0, then every 52 bytes from 50 on (each with its own "\r\n" first); the first
+// block ends with the text that ends at 65570.
+INSTANTIATE_TEST_SUITE_P(
+    Printer, PrinterBreaks,
+    testing::Values(BreakCase{"InsideAText", 100, 1000, 1038, false},
+                    BreakCase{"AtTheStartOfAText", 2, 1038, 1038, false},
+                    BreakCase{"InsideTheLastTextOfTheBlock", 20, 65540, 65570, false},
+                    BreakCase{"WhileDraining", 10, 100, 102, true}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
 TEST_F(PrinterTest, BreakRequestIsHonouredForAnEmptyTextButNotByEndLine) {
   break_pending = true;
@@ -378,28 +456,58 @@ TEST_F(PrinterTest, EndLineHandsOverEverything) {
   EXPECT_EQ(paper.sends, 1);
 }
 
+TEST_F(PrinterTest, EndOfPrintoutComesAfterEveryByteAndRaisesItsFailure) {
+  struct Case {
+    const char* what;
+    std::size_t fail_at;
+    PrinterStatus end_answer;
+    int raised;  // by PrinterEndPrintout
+    std::vector<std::size_t> ends_at;
+  };
+  const Case cases[] = {
+      {"a printout that goes out", kNever, PrinterStatus::Accepted, 0, {5}},
+      {"a failure known at the end", kNever, PrinterStatus::TimeOut, 24, {5}},
+      {"a failure of the last bytes", 4, PrinterStatus::Accepted, 24, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    paper = Paper{};
+    paper.fail_at = c.fail_at;
+    paper.end_answer = c.end_answer;
+    printer.PrinterEndLine();
+    printer.PrinterWrite("abc");
+    int raised = 0;
+    try {
+      printer.PrinterEndPrintout();
+    } catch (const console::TrapError& e) {
+      raised = e.number;
+    }
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_EQ(paper.ends_at, c.ends_at);
+    // A printout left by an error is ended by the drain; one already ended is not ended again.
+    printer.PrinterDrain();
+    EXPECT_EQ(paper.ends_at, std::vector<std::size_t>{paper.bytes.size()});
+  }
+}
+
+TEST_F(PrinterTest, APrintoutWithoutABytePrintsNothing) {
+  printer.PrinterEndPrintout();
+  printer.PrinterDrain();
+  EXPECT_EQ(devices_made, 0);
+}
+
 // The system printer on real files and devices in a fresh folder.
 class PrinterSystemDevice : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "printer_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  testing_support::ScratchFolder scratch;
+  const std::string dir = scratch.path();
 
   // Sends `text` to the device and returns its answer, with the count it took in `accepted`.
   static PrinterStatus Send(console::PrinterDevice& device, const std::string& text,
                             std::size_t& accepted) {
-    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted);
+    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted,
+                       {});
   }
-
-  std::string dir;
 };
 
 TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended) {
@@ -410,7 +518,7 @@ TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended
       before ? std::optional<std::string>(before) : std::nullopt;
   setenv("ANNUARIO_PRINTER", path.c_str(), 1);
   {
-    Printer printer(console::OpenSystemPrinter, [] {});
+    Printer printer([] { return console::OpenSystemPrinter(std::nullopt); }, [] {});
     printer.PrinterWrite("hello");
     printer.PrinterEndLine();
     printer.PrinterWrite(std::string("\xc4\x00\xb3", 3) + Bytes(97));

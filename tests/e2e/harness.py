@@ -2,13 +2,15 @@
 
 Data:
   Cell     one character cell of the terminal: the glyph, the PC palette foreground (0-15) and
-           background (0-7) it was drawn in, blink and bold, and the terminal colours behind
-           them (a 256-colour index or an (r, g, b) triple) for colours outside the palette.
+           background (0-7) it was drawn in, blink and bold, the terminal colours behind
+           them (a 256-colour index or an (r, g, b) triple) for colours outside the palette,
+           and whether the background is the terminal's own default rather than a colour.
   Screen   the 25x80 (or whatever the pane has) grid of cells parsed from `capture-pane -e`.
   Server   one tmux server per test process, on its own socket in its own temporary folder, so
            that groups run in parallel with each other and with anything else.
   Session  one run of the program in a pane of that server: a wrapper shell starts it in the
-           fixture folder and, once it ends, writes its exit status, its stderr and `stty -a`
+           fixture folder (under another TERM, or after a shell command such as `ulimit`, where
+           a test asks) and, once it ends, writes its exit status, its stderr and `stty -a`
            into the session's run folder (which is never the fixture folder); everything the
            program sends to the terminal is copied there too, to count its bells.
 
@@ -23,7 +25,7 @@ import subprocess
 import tempfile
 import time
 import unittest
-from typing import Callable, List, NamedTuple, Optional, Tuple, Union
+from typing import Callable, Dict, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 # Set by run_e2e.py from its --binary argument.
 BINARY: Optional[str] = None
@@ -62,6 +64,8 @@ class Cell(NamedTuple):
     bold: bool
     fg_term: Union[int, Tuple[int, int, int]] = 7
     bg_term: Union[int, Tuple[int, int, int]] = 0
+    # No background colour was set: the terminal shows its own default (counted as black).
+    bg_default: bool = False
 
 
 class Pen:
@@ -130,6 +134,7 @@ class Pen:
         """Returns the cell that the current state gives to the glyph `ch`."""
         fg = 7 if self.fg is None else self.fg
         bg = 0 if self.bg is None else self.bg
+        bg_default = (self.fg if self.reverse else self.bg) is None
         if self.reverse:
             fg, bg = bg, fg
 
@@ -140,7 +145,7 @@ class Pen:
         def pc(colour):
             return PC_OF_ANSI[colour] if isinstance(colour, int) and 0 <= colour < 16 else -1
 
-        return Cell(ch, pc(fg), pc(bg), self.blink, self.bold, fg, bg)
+        return Cell(ch, pc(fg), pc(bg), self.blink, self.bold, fg, bg, bg_default)
 
 
 class Screen:
@@ -207,7 +212,8 @@ def parse_capture(data: str, width: int, height: int) -> Screen:
     """Turns the output of `capture-pane -p -e -N` into a grid of cells.
 
     The SGR state carries over from one line to the next, as tmux writes it; rows the capture
-    leaves short are filled with light grey spaces on black.
+    leaves short are filled with light grey spaces on the default background (what tmux leaves
+    out of a capture is not known to have a colour).
     """
     pen = Pen()
     rows = []
@@ -228,10 +234,10 @@ def parse_capture(data: str, width: int, height: int) -> Screen:
             pos += 1
         cells = cells[:width]
         while len(cells) < width:
-            cells.append(Cell(" ", GREY, BLACK, False, False))
+            cells.append(Cell(" ", GREY, BLACK, False, False, bg_default=True))
         rows.append(cells)
     while len(rows) < height:
-        rows.append([Cell(" ", GREY, BLACK, False, False)] * width)
+        rows.append([Cell(" ", GREY, BLACK, False, False, bg_default=True)] * width)
     return Screen(rows, width, height)
 
 
@@ -330,7 +336,13 @@ class Session:
 
     def __init__(self, folder: str, run_dir: str, printer: Optional[str] = None,
                  width: int = 80, height: int = 25, alternate_screen: bool = True,
-                 term: Optional[str] = None):
+                 term: Optional[str] = None, args: Sequence[str] = (),
+                 environment: Optional[Dict[str, Optional[str]]] = None,
+                 binary: Optional[str] = None, shell: Optional[str] = None):
+        """Starts `binary` (the program under test unless given) in `folder` with `args`, the
+        variables of `environment` added to its own environment alone (a variable given as
+        None is taken out of it), after the shell command `shell` (such as `ulimit -f 4` or
+        `trap '' USR2`) where one is given."""
         self.server = server()
         self.server.sessions += 1
         self.name = "s%d" % self.server.sessions
@@ -339,12 +351,21 @@ class Session:
         wrapper = os.path.join(run_dir, "wrapper.sh")
         with open(wrapper, "w") as f:
             f.write(WRAPPER)
-        program = os.path.abspath(BINARY)
+        program = os.path.abspath(binary or BINARY)
         env = ["-e", "LANG=C.UTF-8", "-e", "RUN=" + run_dir]
         if printer is not None:
             env += ["-e", "ANNUARIO_PRINTER=" + printer]
-        # Another terminal type than the pane's own is given to the program alone.
-        program_words = (["env", "TERM=" + term] if term else []) + [program]
+        # Another terminal type than the pane's own (an empty one too), the variables of
+        # `environment`, and what the shell command `shell` sets up are given to the program
+        # alone.
+        changes = dict(environment or {})
+        if term is not None:
+            changes["TERM"] = term
+        program_env = (["-u" + k for k, v in changes.items() if v is None] +
+                       ["%s=%s" % (k, v) for k, v in changes.items() if v is not None])
+        program_words = (["env"] + program_env if program_env else []) + [program] + list(args)
+        if shell is not None:
+            program_words = ["sh", "-c", shell + ' && exec "$@"', "sh"] + program_words
         command = " ".join(_quote(a) for a in
                            ["sh", wrapper, os.path.abspath(folder)] + program_words)
         # Without the alternate screen (as on a terminal that has none) the program's last
@@ -364,6 +385,10 @@ class Session:
     def keys(self, *keys: str):
         """Sends tmux key names (Enter, Escape, F1, C-c, ...)."""
         self.server.run("send-keys", "-t", self.target, *keys)
+
+    def send_bytes(self, data: bytes):
+        """Sends exactly these bytes, as a terminal sends them for a key."""
+        self.server.run("send-keys", "-t", self.target, "-H", *("%02x" % b for b in data))
 
     def type(self, text: str):
         """Types `text` literally."""
@@ -485,6 +510,30 @@ class Session:
                     return pid
             if time.monotonic() > deadline:
                 raise AssertionError("no program process under the pane's shell %d" % shell)
+            time.sleep(POLL_INTERVAL)
+
+    def system_call(self) -> str:
+        """Returns the system call the program is in, with its arguments, as
+        /proc/PID/syscall shows it ("running" while it runs)."""
+        with open("/proc/%d/syscall" % self.program_pid()) as f:
+            return f.read().strip()
+
+    def wait_asleep(self, other_than: Optional[str] = None,
+                    timeout: float = DEFAULT_TIMEOUT) -> str:
+        """Waits until the program sleeps in a system call, the same in two readings in a row,
+        other than `other_than` (what `system_call` gave before) when that is given; returns
+        that call."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while True:
+            current = self.system_call()
+            asleep = current != "running" and current != other_than
+            if asleep and current == previous:
+                return current
+            previous = current if asleep else None
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not settle in a system call (now %r)%s" %
+                                     (current, self._ended_note()))
             time.sleep(POLL_INTERVAL)
 
     def close(self):

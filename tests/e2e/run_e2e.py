@@ -6,7 +6,8 @@ runs the groups it is given (all by default) in one process with one private tmu
 is ended however the run ends. The closing line reads "N passed, N failed, N skipped".
 
 Usage: run_e2e.py --binary build/annuario [--group NAME ...] [-k PATTERN] [-v]
-Exit status: 0 when every test passed, 1 otherwise, 77 when tmux is missing.
+Exit status: 0 when every test passed, 1 otherwise, 77 when tmux is missing or every test was
+skipped (a real part the tests need, such as the print service, is missing).
 """
 
 import argparse
@@ -90,6 +91,13 @@ def main():
     for test in result.unexpectedSuccesses:
         print("FIXED? (expected failure passed): " + test.id())
     print("%d passed, %d failed, %d skipped" % (passed, failed, skipped + expected))
+    for test, reason in result.skipped:
+        print("skipped: %s (%s)" % (test.id(), reason))
+    # A group whose every test was skipped (a real part it needs is missing) did not run; a
+    # skipped subtest (which has a test_case) does not count as a skipped test.
+    whole_skipped = [t for t, _ in result.skipped if not hasattr(t, "test_case")]
+    if failed == 0 and result.testsRun > 0 and len(whole_skipped) == result.testsRun:
+        return SKIPPED_STATUS
     return 0 if failed == 0 and result.testsRun > 0 else 1
 
 

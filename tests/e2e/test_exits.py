@@ -1,6 +1,8 @@
 """End-to-end tests of every way the program ends: the menus' exit answers, Ctrl+C at the next
-printed text, SIGTERM and SIGHUP, the fatal report of a bad register, no terminal, and the
-command-line options.
+printed text, while a data file sends nothing, during a slow printout and while a print
+command takes its time, the signals that end a process (and those ignored when it started,
+which stay ignored), the fatal report of a bad register, no terminal or one it cannot drive, an
+unknown printer encoding, and the command-line options.
 
 Data: the exit status, stderr and `stty -a` that the pane's wrapper shell records after the
 program ends (status 128+n when signal n ended it); for the runs without a terminal, those of a
@@ -12,14 +14,26 @@ import pty
 import re
 import signal
 import subprocess
+import termios
 import time
 import unittest
 
 import fixtures
 import harness
-from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NO_DATA_PROMPT, WIDE_BOTTOM, E2ECase,
-                     start_national_printout, to_main_menu, wait_action_menu, wait_prompt,
-                     wait_title)
+from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NARROW_BOTTOM, NO_DATA_PROMPT, WIDE_BOTTOM,
+                     E2ECase, start_national_printout, to_main_menu, wait_action_menu,
+                     wait_prompt, wait_title)
+from test_printing import printout
+
+
+def process_alive(pid: int) -> bool:
+    """Tells whether process `pid` exists and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return False
+    return stat[stat.rfind(")") + 2] != "Z"
 
 
 class ExitsTest(E2ECase):
@@ -89,6 +103,94 @@ class ExitsTest(E2ECase):
         s.keys("Space")
         self.assert_ended_cleanly(s, 0)
 
+    def test_ctrl_c_ends_a_wait_on_a_data_file_that_sends_nothing(self):
+        # Each file in turn is a FIFO whose writer never writes: the program sleeps in its read
+        # (not in a key wait) when Ctrl+C comes, and ends there as at a printed text.
+        line = fixtures.table_line
+        pages = [(24, WIDE_BOTTOM), (3, line("N061", 25)), (23, NARROW_BOTTOM),
+                 (3, line("N061", 64))]
+        cases = [
+            # what, the FIFO, the answers after the title screen, the table pages turned
+            ("the register at start-up", "ANAG06", None, 0),
+            ("the table data file, viewed", "N061", ["1", "1"], 0),
+            ("the table data file, printed", "N061", ["1", "3"], 0),
+            ("the table text file", "NT061", ["1", "1"], 4),
+        ]
+        for number, (what, name, answers, turned) in enumerate(cases):
+            with self.subTest(what):
+                data = fixtures.yearbook(self.folder("yearbook%d" % number))
+                fifo = os.path.join(data, name)
+                os.remove(fifo)
+                self.addCleanup(os.close, fixtures.silent_fifo(fifo))
+                s = self.start(data)
+                key_wait = None  # the system call of the last key wait
+                if answers is None:
+                    self.wait_open(s.program_pid(), fifo)
+                else:
+                    to_main_menu(s)
+                    s.answer(answers[0])
+                    wait_action_menu(s)
+                    key_wait = s.wait_asleep()
+                    s.answer(answers[1])
+                    for row, text in pages[:turned]:
+                        s.wait_text(row, 1, text)
+                        key_wait = s.wait_asleep()
+                        s.keys("Space")
+                s.wait_asleep(other_than=key_wait)
+                s.keys("C-c")
+                self.assert_ended_cleanly(s, 0)
+                self.assertEqual(s.stderr(), "")
+                s.close()
+
+    def test_ctrl_c_during_a_slow_printout_ends_the_program_soon(self):
+        # A table of 168 KB to a printer that takes 1 KB a second through a 4 KiB pipe: Ctrl+C
+        # ends the program within 3 seconds, not once the 64 KiB block has gone out, and the
+        # printer has got an exact beginning of the printout.
+        data = self.folder("big")
+        fixtures.write_register(data)
+        lines = fixtures.table_lines("N061", 2100)
+        texts = fixtures.text_lines("NT061", 3)
+        fixtures.write_table(data, "N061", "NT061", lines, texts)
+        printer = fixtures.SlowFifoReader(os.path.join(self.folder("printer"), "fifo"))
+        self.addCleanup(printer.close)
+        s = self.start(data, printer=printer.path)
+        start_national_printout(s)
+        printer.wait_received(1)
+        s.keys("C-c")
+        self.assertEqual(s.wait_exit(timeout=3.0), 0)
+        self.assert_ended_cleanly(s, 0)
+        paper = printer.close()
+        whole = printout(lines, texts).encode("cp437")
+        self.assertGreater(len(paper), 0)
+        self.assertLess(len(paper), len(whole))
+        self.assertEqual(paper, whole[:len(paper)])
+
+    def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):
+        data = self.folder("long_table")
+        fixtures.write_register(data)
+        lines = fixtures.table_lines("N061", 2000)
+        fixtures.write_table(data, "N061", "NT061", lines, ["Nota"])
+        out = self.folder("out")
+        # The command takes its input only after 2 s, so that the printout, longer than a pipe
+        # holds, is still going when Ctrl+C comes.
+        s = self.start(data, printer="|: > {0}/started; sleep 2; cat > {0}/paper; : > {0}/done"
+                       .format(out))
+        start_national_printout(s)
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while not os.path.exists(os.path.join(out, "started")):
+            self.assertLess(time.monotonic(), deadline, "the print command did not start")
+            time.sleep(harness.POLL_INTERVAL)
+        s.keys("C-c")
+        self.assert_ended_cleanly(s, 0)
+        # The command was not interrupted with the program, and the program waited for it.
+        self.assertTrue(os.path.exists(os.path.join(out, "done")))
+        with open(os.path.join(out, "paper"), "rb") as f:
+            paper = f.read()
+        whole = printout(lines, ["Nota"]).encode("utf-8")
+        self.assertGreater(len(paper), 0)
+        self.assertLess(len(paper), len(whole), "the printout ended at the Ctrl+C")
+        self.assertEqual(paper, whole[:len(paper)])
+
     def test_signals_restore_the_terminal(self):
         fifo = os.path.join(self.folder("printer"), "fifo")
         self.addCleanup(os.close, fixtures.stalled_fifo(fifo))
@@ -99,6 +201,15 @@ class ExitsTest(E2ECase):
             (signal.SIGTERM, "diocese prompt", "kill"),
             (signal.SIGQUIT, "main menu", "C-\\"),
             (signal.SIGTERM, "printer stall", "kill"),
+            # Signals that nothing in the program uses end it as well, terminal given back.
+            (signal.SIGUSR1, "main menu", "kill"),
+            (signal.SIGUSR2, "main menu", "kill"),
+            (signal.SIGALRM, "main menu", "kill"),
+            (signal.SIGXCPU, "main menu", "kill"),
+            (signal.SIGVTALRM, "main menu", "kill"),
+            (signal.SIGPROF, "main menu", "kill"),
+            (signal.SIGRTMIN, "main menu", "kill"),
+            (signal.SIGRTMAX, "table page", "kill"),
         ]
         for sig, where, how in cases:
             with self.subTest(signal=sig.name, where=where):
@@ -125,6 +236,43 @@ class ExitsTest(E2ECase):
                 self.assert_ended_cleanly(s, 128 + sig)
                 s.close()
 
+    def test_signals_ignored_at_start_stay_ignored(self):
+        s = self.start(self.data, shell="trap '' USR1 ALRM HUP")
+        to_main_menu(s)
+        for sig in (signal.SIGUSR1, signal.SIGALRM, signal.SIGHUP):
+            os.kill(s.program_pid(), sig)
+        # Still running: the answer is taken and the program ends as answer 5 ends it.
+        s.type("5")
+        wait_prompt(s, 21, 13, MAIN_PROMPT, "5", "the echo of 5")
+        s.keys("Enter")
+        self.assert_ended_cleanly(s, 0)
+
+        # With hangups ignored, a terminal that goes away still ends the program.
+        s = self.start(self.data, shell="trap '' HUP")
+        to_main_menu(s)
+        pid = s.program_pid()
+        s.close()
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while process_alive(pid):
+            self.assertLess(time.monotonic(), deadline, "the program outlived its terminal")
+            time.sleep(harness.POLL_INTERVAL)
+
+    def test_a_terminal_it_cannot_drive_is_refused_before_anything_is_drawn(self):
+        cases = [
+            # TERM, what the message says of it
+            ("no-such-terminal", "terminale sconosciuto (TERM=no-such-terminal)"),
+            ("dumb", "il terminale non sa posizionare il cursore (TERM=dumb)"),
+            ("", "terminale sconosciuto (TERM non impostata)"),
+        ]
+        for term, says in cases:
+            with self.subTest(term=term):
+                s = self.start(self.data, term=term)
+                self.assert_ended_cleanly(s, 2)
+                self.assertEqual(s.stderr(), "annuario: %s\n" % says)
+                # The pane shows nothing but what the shell wrote after the end.
+                self.assertEqual(s.screen().lines(), [harness.END_MARK] + [""] * 24)
+                s.close()
+
     def wait_open(self, pid: int, path: str):
         """Waits until process `pid` has `path` open."""
         deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
@@ -145,18 +293,19 @@ class ExitsTest(E2ECase):
 
     def test_a_bad_register_ends_with_the_fatal_report(self):
         cases = [
-            # what, records in ANAG06 (None: no file), the error number
-            ("missing register", None, 53),
-            ("register of 100 records", 100, 62),
+            # what, records in ANAG06 (None: no file), the error number, the lines after it
+            ("missing register", None, 53, r"annuario: manca il file ANAG06 .*\n"),
+            ("register of 100 records", 100, 62, ""),
         ]
-        for what, records, number in cases:
+        for what, records, number, after in cases:
             with self.subTest(what):
                 data = self.folder(what.replace(" ", "_"))
                 if records is not None:
                     fixtures.write_register(data, records=records)
                 s = self.start(data)
                 self.assert_ended_cleanly(s, 1)
-                self.assertRegex(s.stderr(), r"\AError %d  at pgm-ctr: [0-9]+ \n\Z" % number)
+                self.assertRegex(s.stderr(),
+                                 r"\AError %d  at pgm-ctr: [0-9]+ \n%s\Z" % (number, after))
                 s.close()
 
     def test_without_a_terminal_it_refuses_to_start(self):
@@ -177,9 +326,28 @@ class ExitsTest(E2ECase):
                 if stdout == subprocess.PIPE:
                     self.assertEqual(proc.stdout, b"")
 
+    def test_an_unknown_printer_encoding_is_told_before_the_terminal_is_touched(self):
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        before = termios.tcgetattr(slave)
+        env = dict(os.environ, ANNUARIO_PRINTER_ENCODING="latin1", TERM="xterm-256color")
+        proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave, stdout=slave,
+                              stderr=subprocess.PIPE, env=env, timeout=10)
+        self.assertEqual(proc.returncode, 2)
+        self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=latin1 "
+                         "sconosciuta (valori ammessi: utf-8, cp437)\n")
+        self.assertEqual(termios.tcgetattr(slave), before)
+        os.set_blocking(master, False)
+        try:
+            written = os.read(master, 4096)
+        except BlockingIOError:
+            written = b""
+        self.assertEqual(written, b"", "nothing is written on the terminal")
+
     def test_help_and_version(self):
         cases = [
-            ("--help", r"\AUso: annuario \[--help\] \[--version\]\n(.*\n)+\Z"),
+            ("--help", r"\AUso: annuario \[--dati CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
             ("--version", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
         ]
         for option, pattern in cases:

@@ -1,12 +1,14 @@
 """End-to-end tests of printing: the bytes that reach a printer file, the failure message of a
-printer that takes nothing (and the view that follows it), and a yearbook folder that stays
-untouched by a session that views and prints.
+printer that takes nothing or a file that reaches the file-size limit (and the view that follows
+it), and a yearbook folder that stays untouched by a session that views and prints.
 
 Data: the printer is the file, device or FIFO named by ANNUARIO_PRINTER, always outside the
 yearbook folder; the FIFO cases keep their reader (or its absence) in the test process.
 """
 
 import os
+import subprocess
+import sys
 import time
 import unittest
 
@@ -28,15 +30,35 @@ def failure_message(cause: str) -> str:
     return " STAMPA NON RIUSCITA: " + cause + " - PREMERE UN TASTO "
 
 
+def file_size_limit(command: str) -> int:
+    """Returns the file-size limit in bytes that the shell command `command` sets."""
+    probe = "import resource; print(resource.getrlimit(resource.RLIMIT_FSIZE)[0])"
+    proc = subprocess.run(["sh", "-c", '%s && exec "$0" -c "$1"' % command, sys.executable,
+                           probe], stdout=subprocess.PIPE, check=True, text=True, timeout=10)
+    return int(proc.stdout)
+
+
+def walk_view(session, name: str = "N061"):
+    """Goes through the five screens of the view of table `name` (83 lines, layout 0) and waits
+    for the main menu."""
+    for what, expected in full_view(name, 0):
+        session.wait(lambda s: s.lines() == expected, what)
+        session.keys("Space")
+    wait_main_menu(session)
+
+
+def printout(lines, texts) -> str:
+    """Returns a whole printout of full-width table lines: the action menu's end-of-line, the
+    data part, its end-of-line and the text part."""
+    return "\r\n" + "\r\n".join(lines) + "\r\n" + "".join(t + "\r\n" for t in texts)
+
+
 class PrintingTest(E2ECase):
     """What is printed, and what a failing printer shows."""
 
     def walk_national_view(self, session):
         """Goes through the five screens of the national table of 83 lines."""
-        for what, expected in full_view("N061", 0):
-            session.wait(lambda s: s.lines() == expected, what)
-            session.keys("Space")
-        wait_main_menu(session)
+        walk_view(session, "N061")
 
     def test_printouts_reach_the_printer_byte_for_byte(self):
         data = self.folder("yearbook")
@@ -120,15 +142,19 @@ class PrintingTest(E2ECase):
             ("a folder that does not exist", "STAMPANTE NON PRONTA"),
             ("a FIFO without a reader", "STAMPANTE NON PRONTA"),
             ("a FIFO whose reader never reads", "STAMPANTE NON PRONTA"),
+            ("a command that writes and fails", "STAMPANTE NON PRONTA"),
+            ("no printer set and no lp on the PATH", "STAMPANTE NON PRONTA"),
         ]
         for what, cause in cases:
             with self.subTest(what):
+                if "no lp" in what and os.path.exists("/dev/lp0"):
+                    self.skipTest("this machine has a /dev/lp0, the printer then")
                 data = self.folder("yearbook-%d" % len(os.listdir(self.tmp)))
                 fixtures.write_register(data)
                 fixtures.write_table(data, "N061", "NT061", fixtures.table_lines("N061", 83),
                                      TEXTS)
-                printer = self.printer_for(what)
-                s = self.start(data, printer=printer)
+                printer, environment = self.printer_for(what)
+                s = self.start(data, printer=printer, environment=environment)
                 to_main_menu(s)
                 s.answer("1")
                 wait_action_menu(s)
@@ -148,23 +174,83 @@ class PrintingTest(E2ECase):
                 # The action menu is still there above the message.
                 self.assert_text(screen, 12, 23, "          1. VISIONE TABELLA         ",
                                  fg=RED, bg=GREEN)
+                # A command's output reaches neither the screen nor the program's stderr.
+                self.assertNotIn("x", screen.joined())
                 s.keys("Space")
                 self.walk_national_view(s)
+                self.assertEqual(s.stderr(), "")
                 s.close()
 
-    def printer_for(self, what: str) -> str:
-        """Makes the printer of a failure case and returns its path."""
+    def test_a_file_size_limit_is_out_of_paper_and_the_file_keeps_what_was_accepted(self):
+        data = self.folder("yearbook")
+        fixtures.write_register(data)
+        national = fixtures.table_lines("N061", 83)
+        fixtures.write_table(data, "N061", "NT061", national, TEXTS)
+        limit = "ulimit -f 4"
+        s = self.start(data, shell=limit)
+        start_national_printout(s)
+        message = failure_message("CARTA ESAURITA")
+        screen = s.wait_text(25, 1, message)
+        self.assert_text(screen, 25, 1, message, fg=YELLOW, bg=RED, blink=False)
+        s.keys("Space")
+        self.walk_national_view(s)
+        s.answer("5")
+        self.assert_ended_cleanly(s)
+
+        whole = printout(national, TEXTS).encode("cp437")
+        with open(s.printer, "rb") as f:
+            printed = f.read()
+        # The file holds the bytes up to the limit, no more and no fewer.
+        self.assertEqual(len(printed), file_size_limit(limit))
+        self.assertLess(len(printed), len(whole))
+        self.assertEqual(printed, whole[:len(printed)])
+
+
+    def printer_for(self, what: str):
+        """Makes the printer of a failure case; returns the ANNUARIO_PRINTER value and what
+        else the program's environment needs."""
         if what == "/dev/full":
-            return "/dev/full"
+            return "/dev/full", None
+        if what == "a command that writes and fails":
+            return "|echo x; echo x >&2; exit 3", None
         base = self.folder("printer-%d" % len(os.listdir(self.tmp)))
+        if what == "no printer set and no lp on the PATH":
+            return None, {"ANNUARIO_PRINTER": None, "PATH": base}
         if what == "a folder that does not exist":
-            return os.path.join(base, "missing", "printer.out")
+            return os.path.join(base, "missing", "printer.out"), None
         path = os.path.join(base, "fifo")
         if what == "a FIFO whose reader never reads":
             self.addCleanup(os.close, fixtures.stalled_fifo(path))
         else:
             os.mkfifo(path)
-        return path
+        return path, None
+
+    def test_commands_receive_utf8_and_files_code_page_437_unless_told(self):
+        data = self.folder("yearbook")
+        fixtures.write_register(data)
+        national = fixtures.table_lines("N061", 83)
+        fixtures.write_table(data, "N061", "NT061", national, TEXTS)
+        expected = printout(national, TEXTS)
+        cases = [
+            # what, the printer ("FILE" stands for the file it writes), the encoding set
+            ("a file", "FILE", None, "cp437"),
+            ("a file told utf-8", "FILE", "utf-8", "utf-8"),
+            ("a command", "|cat > FILE", None, "utf-8"),
+            ("a command told cp437", "|cat > 'FILE'", "CP437", "cp437"),
+        ]
+        for what, printer, encoding, received in cases:
+            with self.subTest(what):
+                out = os.path.join(self.folder("out-%d" % len(os.listdir(self.tmp))), "paper")
+                environment = {"ANNUARIO_PRINTER_ENCODING": encoding} if encoding else None
+                s = self.start(data, printer=printer.replace("FILE", out),
+                               environment=environment)
+                start_national_printout(s)
+                self.walk_national_view(s)
+                s.answer("5")
+                self.assert_ended_cleanly(s)
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(), expected.encode(received))
+                s.close()
 
     def test_the_yearbook_folder_is_left_as_it_was(self):
         data = fixtures.yearbook(self.folder("yearbook"), statuses={24: 0},

@@ -1,6 +1,7 @@
 """End-to-end tests of the terminal around the program: a window resized below 80x25 while a
-table page or a prompt is shown, a window too small from the start, a terminal of 8 colours,
-and a walk through every scope of the sample yearbook in data/.
+table page or a prompt is shown, a window too small from the start, the black margins of the
+title screen, a terminal of 8 colours, and a walk through every scope of the sample yearbook
+in data/.
 
 Data: the screens captured before a resize are compared cell by cell (glyph, colours, blink)
 with the ones redrawn after it.
@@ -72,6 +73,20 @@ class TerminalTest(E2ECase):
         wait_title(s)
         s.keys("Space")
         wait_main_menu(s)
+
+    def test_the_title_screens_margins_are_black(self):
+        data = fixtures.yearbook(self.folder("yearbook"))
+        for term in (None, "screen-256color", "screen"):
+            with self.subTest(term=term or "the pane's own"):
+                s = self.start(data, term=term)
+                screen = wait_title(s)
+                for row in range(1, 26):
+                    for col in list(range(1, 21)) + list(range(61, 81)):
+                        cell = screen.cell(row, col)
+                        where = "row %d, column %d" % (row, col)
+                        self.assertEqual((cell.ch, cell.bg), (" ", BLACK), where)
+                        self.assertFalse(cell.bg_default, "no colour set at " + where)
+                s.close()
 
     def test_an_8_colour_terminal_gets_bright_colours_as_bold(self):
         data = fixtures.yearbook(self.folder("yearbook"))

@@ -165,6 +165,7 @@ struct StartUpCase {
   const char* name;
   std::function<void(const TempDir&)> prepare;
   int number;
+  bool explained;  // a register that was never opened gets a line of explanation
 };
 
 class FrameStartUp : public ::testing::TestWithParam<StartUpCase> {};
@@ -179,10 +180,24 @@ TEST_P(FrameStartUp, RegisterFailureEndsWithTheReportOfItsOwnError) {
 
   ASSERT_TRUE(out.ended);
   EXPECT_EQ(out.status, 1);
-  EXPECT_TRUE(IsReportOf(out.note, c.number)) << '"' << out.note << '"';
+  // Standard error: the report, then the explanation on a line of its own when there is one.
+  const std::string report = out.note.substr(0, out.note.find('\n'));
+  EXPECT_TRUE(IsReportOf(report, c.number)) << '"' << out.note << '"';
+  const std::string folder = std::filesystem::canonical(rig.dir.path()).string();
+  EXPECT_EQ(out.note,
+            c.explained ? report + "\n" + frame::MissingRegisterNote(c.number, folder) : report);
   // Nothing but the report, after a line break, in light grey on black; no title screen.
-  ExpectScreen(rig.con.screen(), 80, {{2, 1, out.note, kGreyOnBlack}}, kGreyOnBlack);
+  ExpectScreen(rig.con.screen(), 80, {{2, 1, report, kGreyOnBlack}}, kGreyOnBlack);
   EXPECT_EQ(rig.keys.Left(), 1u) << "no key was waited for";
+}
+
+TEST(FrameStartUp, ExplanationNamesTheFileTheFolderAndTheOption) {
+  EXPECT_EQ(frame::MissingRegisterNote(53, "/srv/annuario"),
+            "annuario: manca il file ANAG06 (l'anagrafe delle diocesi) nella cartella "
+            "/srv/annuario; per un'altra cartella: annuario --dati CARTELLA");
+  EXPECT_EQ(frame::MissingRegisterNote(75, "/srv/annuario"),
+            "annuario: non si riesce ad aprire il file ANAG06 (l'anagrafe delle diocesi) nella "
+            "cartella /srv/annuario; per un'altra cartella: annuario --dati CARTELLA");
 }
 
 // A register of 226 records whose last number is missing.
@@ -195,13 +210,15 @@ std::string RegisterOneNumberShort() {
 INSTANTIATE_TEST_SUITE_P(
     Frame, FrameStartUp,
     ::testing::Values(
-        StartUpCase{"MissingRegister", [](const TempDir&) {}, 53},
-        StartUpCase{"EmptyRegister", [](const TempDir& d) { d.Write("ANAG06", ""); }, 62},
+        StartUpCase{"MissingRegister", [](const TempDir&) {}, 53, true},
+        StartUpCase{"EmptyRegister", [](const TempDir& d) { d.Write("ANAG06", ""); }, 62, false},
         StartUpCase{"RegisterOneNumberShort",
-                    [](const TempDir& d) { d.Write("ANAG06", RegisterOneNumberShort()); }, 62},
+                    [](const TempDir& d) { d.Write("ANAG06", RegisterOneNumberShort()); }, 62,
+                    false},
         StartUpCase{
             "RegisterIsAFolder",
-            [](const TempDir& d) { std::filesystem::create_directory(d.path() / "ANAG06"); }, 75}),
+            [](const TempDir& d) { std::filesystem::create_directory(d.path() / "ANAG06"); }, 75,
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,13 @@ inline std::string RowText(const console::Screen& screen, int row) {
   std::string s = screen.RowBytes(row);
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
+}
+
+// Names a case in test output by its `name` (brought into a test file with a using-declaration,
+// so that the printer finds it for the file's own case types).
+template <class Case>
+auto operator<<(std::ostream& os, const Case& c) -> decltype(c.name, os) {
+  return os << c.name;
 }
 
 }  // namespace testing_support

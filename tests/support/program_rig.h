@@ -21,22 +21,17 @@
 #include "program/program.h"
 #include "program/services.h"
 #include "support/fakes.h"
+#include "support/folders.h"
 
 namespace testing_support {
 
 // A folder made for one test and made the current directory until the test ends.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "annuario-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    old_ = std::filesystem::current_path();
+  TempDir() : path_(scratch_.path()), old_(std::filesystem::current_path()) {
     std::filesystem::current_path(path_);
   }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(path_);
-  }
+  ~TempDir() { std::filesystem::current_path(old_); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -49,25 +44,29 @@ class TempDir {
   }
 
  private:
+  ScratchFolder scratch_;
   std::filesystem::path path_;
   std::filesystem::path old_;
 };
 
 // Keeps every byte it accepts; from byte `fail_at` on (counted over the whole run) it answers
-// `failure` and takes nothing more.
+// `failure` and takes nothing more. Notes where each printout ended.
 struct PaperTrail {
   std::string bytes;
   std::size_t fail_at = SIZE_MAX;
   console::PrinterStatus failure = console::PrinterStatus::TimeOut;
   bool fail_once = false;  // after one failure the printer takes bytes again
   int sends = 0;
+  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
+  std::vector<std::size_t> ends_at;
+  console::PrinterStatus end_answer = console::PrinterStatus::Accepted;
 };
 
 class RecordingPrinter : public console::PrinterDevice {
  public:
   explicit RecordingPrinter(PaperTrail& trail) : trail_(trail) {}
-  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size,
-                              std::size_t& accepted) override {
+  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                              const console::PrinterOfferEnd&) override {
     ++trail_.sends;
     accepted = 0;
     while (accepted < size) {
@@ -78,6 +77,10 @@ class RecordingPrinter : public console::PrinterDevice {
       trail_.bytes.push_back(static_cast<char>(bytes[accepted++]));
     }
     return console::PrinterStatus::Accepted;
+  }
+  console::PrinterStatus EndPrintout() override {
+    trail_.ends_at.push_back(trail_.bytes.size());
+    return trail_.end_answer;
   }
 
  private:

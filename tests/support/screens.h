@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,13 +116,6 @@ inline std::vector<CellRun> ActionMenuCells() {
 inline std::vector<CellRun> Join(std::vector<CellRun> a, const std::vector<CellRun>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-// Names a case in test output by its `name` (brought into a test file with a using-declaration,
-// so that the printer finds it for the file's own case types).
-template <class Case>
-auto operator<<(std::ostream& os, const Case& c) -> decltype(c.name, os) {
-  return os << c.name;
 }
 
 }  // namespace testing_support

@@ -9,6 +9,8 @@
 
 namespace {
 
+using testing_support::operator<<;  // names a case in test output
+
 using testing_support::ProgramRig;
 using testing_support::RowText;
 
@@ -57,6 +59,8 @@ TEST(Printing, SendsTheDataPartTheSeparatorAndTheTextPart) {
     EXPECT_FALSE(rig.files.IsOpen(1)) << c.name;
     EXPECT_FALSE(rig.files.IsOpen(5)) << c.name;
     EXPECT_EQ(rig.printer.PrinterColumn(), 0) << c.name;
+    EXPECT_EQ(rig.paper.ends_at, std::vector<std::size_t>{c.paper.size()})
+        << c.name << ": the printout ends with the routine";
   }
 }
 
@@ -68,6 +72,7 @@ TEST(Printing, TwoPrintoutsFollowOneAnotherOnTheSamePaper) {
   ASSERT_FALSE(program::Call(rig.p, [&] { tables::PrintTable(rig.p); }));
   const std::string one = Line('a', 79) + kCrLf + "fine" + kCrLf;
   EXPECT_EQ(rig.paper.bytes, one + one);
+  EXPECT_EQ(rig.paper.ends_at, (std::vector<std::size_t>{one.size(), 2 * one.size()}));
 }
 
 TEST(Printing, MissingTextFileIsAbandonedAfterTheDataPart) {
@@ -81,6 +86,21 @@ TEST(Printing, MissingTextFileIsAbandonedAfterTheDataPart) {
   EXPECT_EQ(error->number, 53);
   EXPECT_EQ(rig.paper.bytes, "abc") << "no end-of-line after the data part";
   EXPECT_FALSE(rig.files.IsOpen(1));
+  EXPECT_TRUE(rig.paper.ends_at.empty()) << "the dispatch ends a printout left by an error";
+}
+
+TEST(Printing, ThePrintoutOfARoutineLeftByAFileErrorIsEndedByTheDispatch) {
+  ProgramRig rig;
+  rig.PastTitle();
+  rig.dir.Write("N061", testing_support::TableLines(3));
+  rig.p.TableFileName = "N061";
+  rig.p.TextFileName = "NT061";
+  rig.files.FileOpenInput(program::kTableFile, "N061");
+  rig.keys.Answer("3");
+  rig.keys.Type("k");  // the one page of the view
+  EXPECT_EQ(frame::Dispatch(rig.p), program::Jump::MainMenu);
+  EXPECT_EQ(rig.paper.ends_at, std::vector<std::size_t>{rig.paper.bytes.size()});
+  EXPECT_EQ(rig.paper.bytes.size(), 2 + 3 * 79 + 2 * 2u);
 }
 
 // A whole "view and print" through the dispatch with a printer that fails at a chosen byte of
@@ -93,6 +113,8 @@ struct FailureCase {
   const char* message;  // on row 25, or null when nothing is shown
   std::size_t printed;  // bytes on paper at the end
   int column;           // PrinterColumn afterwards
+  // The answer to the end of the printout (a command printer's exit status).
+  console::PrinterStatus end = console::PrinterStatus::Accepted;
 };
 
 class PrintoutFailures : public ::testing::TestWithParam<FailureCase> {};
@@ -113,6 +135,7 @@ TEST_P(PrintoutFailures, AreToldAndTheViewFollows) {
   rig.paper.fail_at = c.fail_at;
   rig.paper.failure = c.status;
   rig.paper.fail_once = c.once;
+  rig.paper.end_answer = c.end;
   rig.keys.Answer("3");
   const int waits = c.message ? 6 : 5;
   rig.keys.Type(std::string(waits, 'k'));
@@ -132,6 +155,8 @@ TEST_P(PrintoutFailures, AreToldAndTheViewFollows) {
   EXPECT_EQ(rig.printer.PrinterColumn(), c.column);
   EXPECT_FALSE(rig.files.IsOpen(1));
   EXPECT_FALSE(rig.files.IsOpen(5));
+  // However the routine was left, the printout ended once, after its last byte.
+  EXPECT_EQ(rig.paper.ends_at, std::vector<std::size_t>{c.printed});
 }
 
 constexpr std::size_t kData = 2 + 83 * 79 + 82 * 2;  // menu end-of-line and the data part
@@ -148,7 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                     " STAMPA NON RIUSCITA: CARTA ESAURITA - PREMERE UN TASTO ", kData, 79},
         FailureCase{"AtATextLine", kData + 2 + 3, console::PrinterStatus::IoError, false,
                     " STAMPA NON RIUSCITA: ERRORE DELLA STAMPANTE - PREMERE UN TASTO ",
-                    kData + 2 + 3, 3}),
+                    kData + 2 + 3, 3},
+        FailureCase{"AtTheEndOfThePrintout", SIZE_MAX, console::PrinterStatus::TimeOut, false,
+                    " STAMPA NON RIUSCITA: STAMPANTE NON PRONTA - PREMERE UN TASTO ", kWhole, 0,
+                    console::PrinterStatus::TimeOut}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

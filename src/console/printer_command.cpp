@@ -1,0 +1,195 @@
+// The command printer: the argument list of the command, and for the run in progress its
+// process id and the write end of the pipe to its standard input (non-blocking, closed on exec).
+// The run gets its own process group, so that the terminal's Ctrl+C and Ctrl+\ reach the
+// program alone, and the program's ignored or caught signals are back to their defaults in it.
+#include "console/printer_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace console {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest wait for a busy command before the channel is asked again where the offer ends.
+constexpr std::chrono::milliseconds kWaitSlice{100};
+
+// The milliseconds left until `deadline`, never below 0, for poll().
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+// Waits for the process `pid` to end until `deadline`; true with its status when it did.
+bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status) {
+  // A descriptor that becomes readable when the process ends; without one, a short pause.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    pid_t r;
+    do {
+      r = waitpid(pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r != 0) {
+      if (pidfd >= 0) close(pidfd);
+      // A child already collected elsewhere leaves no status: it counts as a failed run.
+      if (r < 0) status = -1;
+      return true;
+    }
+    if (Clock::now() >= deadline) break;
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      poll(&p, 1, MillisecondsUntil(deadline));
+    } else {
+      std::this_thread::sleep_for(
+          std::min<Clock::duration>(std::chrono::milliseconds(10), deadline - Clock::now()));
+    }
+  }
+  if (pidfd >= 0) close(pidfd);
+  return false;
+}
+
+// Whether a collected wait status is an exit with status 0.
+bool Succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+}  // namespace
+
+CommandPrinter::CommandPrinter(std::vector<std::string> argv, CommandLimits limits)
+    : argv_(std::move(argv)), limits_(limits) {
+  IgnoreBrokenPipes();
+}
+
+CommandPrinter::~CommandPrinter() { EndPrintout(); }
+
+bool CommandPrinter::Start() {
+  if (argv_.empty()) return false;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const int read_end = fds[0];
+  const int write_end = fds[1];
+  fcntl(write_end, F_SETFL, fcntl(write_end, F_GETFL) | O_NONBLOCK);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, read_end, STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<char*> args;
+  for (std::string& a : argv_) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(read_end);
+  if (error != 0) {
+    close(write_end);
+    return false;
+  }
+  pid_ = pid;
+  input_ = write_end;
+  return true;
+}
+
+PrinterStatus CommandPrinter::Finish() {
+  close(input_);
+  input_ = -1;
+  int status = -1;
+  bool ended = WaitUntil(pid_, Clock::now() + limits_.finish, status);
+  if (!ended) {
+    if (kill(-pid_, SIGKILL) != 0) kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pid_ = -1;
+  return ended && Succeeded(status) ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
+}
+
+PrinterStatus CommandPrinter::WriteFailed(int error) {
+  const PrinterStatus end = Finish();
+  early_status_ = error == EPIPE && end != PrinterStatus::Accepted ? PrinterStatus::TimeOut
+                                                                   : PrinterStatus::IoError;
+  ended_early_ = true;
+  return early_status_;
+}
+
+PrinterStatus CommandPrinter::Send(const std::uint8_t* bytes, std::size_t size,
+                                   std::size_t& accepted, const PrinterOfferEnd& offer_end) {
+  accepted = 0;
+  if (ended_early_) return early_status_;
+  if (pid_ < 0 && !Start()) return PrinterStatus::TimeOut;
+  // Where the offer ends now, as the channel says between writes.
+  auto offer = [&] { return offer_end ? std::min(offer_end(accepted), size) : size; };
+  std::size_t end = size;
+  Clock::time_point last_taken = Clock::now();
+  while (accepted < end) {
+    const ssize_t n = write(input_, bytes + accepted, end - accepted);
+    if (n > 0) {
+      accepted += static_cast<std::size_t>(n);
+      last_taken = Clock::now();
+      if (accepted < end) end = offer();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      end = offer();
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return WriteFailed(errno);
+    // The pipe is full: wait until the command reads, for at most the rest of the stall limit,
+    // in slices after each of which the channel is asked again where the offer ends.
+    const Clock::time_point deadline = last_taken + limits_.stall;
+    if (Clock::now() >= deadline) return PrinterStatus::TimeOut;
+    end = offer();
+    if (accepted >= end) break;
+    pollfd p{input_, POLLOUT, 0};
+    const Clock::time_point slice_end = std::min(deadline, Clock::now() + kWaitSlice);
+    if (poll(&p, 1, MillisecondsUntil(slice_end)) < 0 && errno != EINTR) {
+      return WriteFailed(errno);
+    }
+  }
+  return PrinterStatus::Accepted;
+}
+
+PrinterStatus CommandPrinter::EndPrintout() {
+  if (ended_early_) {
+    ended_early_ = false;
+    return PrinterStatus::Accepted;
+  }
+  if (pid_ < 0) return PrinterStatus::Accepted;
+  return Finish();
+}
+
+std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command, CommandLimits limits) {
+  std::vector<std::string> argv;
+  if (command.find_first_not_of(" \t") != std::string::npos) argv = {"/bin/sh", "-c", command};
+  return std::make_unique<CommandPrinter>(std::move(argv), limits);
+}
+
+}  // namespace console

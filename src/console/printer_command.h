@@ -1,0 +1,68 @@
+// The command printer: each printout is written to the standard input of one run of a command
+// (for `ANNUARIO_PRINTER='|lp'`, one print job per printout). The run starts at the printout's
+// first byte and its input is closed when the printout ends; the command's standard output and
+// standard error go to /dev/null, never to the screen.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/printer_device.h"
+
+namespace console {
+
+// How long a command may take no byte, and how long it may go on once its input is closed.
+struct CommandLimits {
+  std::chrono::milliseconds stall{5000};
+  std::chrono::milliseconds finish{5000};
+};
+
+class CommandPrinter final : public PrinterDevice {
+ public:
+  // `argv` is the program to run (argv[0] a path, never looked up) and its arguments.
+  explicit CommandPrinter(std::vector<std::string> argv, CommandLimits limits = {});
+  // Ends a printout still in progress, as `EndPrintout` does.
+  ~CommandPrinter() override;
+
+  // Starts the command when no run is in progress, then writes the bytes to its input, waiting
+  // while it is busy until it takes nothing for the stall limit; asks `offer_end` after each
+  // write that left bytes over and at least every 100 ms while it waits.
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                     const PrinterOfferEnd& offer_end) override;
+
+  // Closes the command's input and waits for it to end, for at most the finish limit; a
+  // command still running then is killed. Accepted when the run ended with status 0 or when
+  // there was no run; TimeOut otherwise. A run whose failure a `Send` already answered ends
+  // with Accepted. The next `Send` starts a new run.
+  PrinterStatus EndPrintout() override;
+
+ private:
+  // Starts a run; false when it cannot be started.
+  bool Start();
+  // Closes the input and collects the run's end: Accepted for status 0, TimeOut for any other
+  // status, a signal or a run killed after the finish limit.
+  PrinterStatus Finish();
+  // Answers a write that failed with `error` and ends the run: a command that stopped reading
+  // and ended with a failure is not ready, every other write error is an I/O error.
+  PrinterStatus WriteFailed(int error);
+
+  std::vector<std::string> argv_;
+  CommandLimits limits_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  // Set once a run of this printout ended early: its failure, answered to every later `Send`
+  // until the printout ends.
+  bool ended_early_ = false;
+  PrinterStatus early_status_ = PrinterStatus::Accepted;
+};
+
+// The printer that runs `command` through /bin/sh -c for each printout; a command of blanks
+// only cannot be started.
+std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command,
+                                                 CommandLimits limits = {});
+
+}  // namespace console

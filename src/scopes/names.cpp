@@ -1,0 +1,105 @@
+// The region and area name lists, and the folding that lets "trinita" find "SS. Trinità":
+// every text is read as UTF-8 code points and each point is mapped to what it stands for in a
+// search (a base letter, nothing, or itself).
+#include "scopes/names.h"
+
+#include <cstdint>
+
+#include "console/cp437.h"
+#include "scopes/register.h"
+
+namespace scopes {
+
+namespace {
+
+// The base letters of U+00C0 to U+00FF; nullptr for the two signs (× and ÷) that stay.
+constexpr const char* kLatin1Bases[64] = {
+    "a", "a", "a", "a", "a", "a", "ae", "c",     "e", "e", "e", "e", "i", "i", "i",  "i",   // C0
+    "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", "th", "ss",  // D0
+    "a", "a", "a", "a", "a", "a", "ae", "c",     "e", "e", "e", "e", "i", "i", "i",  "i",   // E0
+    "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", "th", "y",   // F0
+};
+
+// Whether `c` is an apostrophe or a spacing accent written in its place.
+bool IsApostrophe(char32_t c) {
+  return c == U'\'' || c == U'`' || c == U'\u00B4' || c == U'\u2018' || c == U'\u2019';
+}
+
+// Reads the code point at `i` of `s` and moves `i` past it; a byte that does not start a whole
+// UTF-8 sequence is taken as the code point of the same value.
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+  const auto lead = static_cast<std::uint8_t>(s[i]);
+  const int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
+  if (length <= 1 || i + length > s.size()) {
+    ++i;
+    return lead;
+  }
+  char32_t c = lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(s[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  i += length;
+  return c;
+}
+
+}  // namespace
+
+const std::array<std::string_view, kRegions>& RegionNames() {
+  static constexpr std::array<std::string_view, kRegions> kNames = {
+      "ABRUZZO MOLISE", "BASILICATA", "CALABRIA",  "CAMPANIA", "EMILIA ROMAGNA", "LAZIO",
+      "LIGURIA",        "LOMBARDIA",  "MARCHE",    "PIEMONTE", "PUGLIA",         "SARDEGNA",
+      "SICILIA",        "TOSCANA",    "TRIVENETO", "UMBRIA"};
+  return kNames;
+}
+
+const std::array<std::string_view, kAreas>& AreaNames() {
+  static constexpr std::array<std::string_view, kAreas> kNames = {"NORD", "CENTRO", "SUD"};
+  return kNames;
+}
+
+std::string DiocesiNameUnfilled(int code) {
+  std::string name = DiocesiNameTable()[code - 1];
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+std::string FoldForSearch(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, i);
+    if (c >= U'A' && c <= U'Z') {
+      out += static_cast<char>(c - U'A' + U'a');
+    } else if (IsApostrophe(c) || (c >= 0x300 && c <= 0x36F)) {
+      // dropped: "Forli'" and "Forlì" both read "forli"
+    } else if (c >= 0xC0 && c <= 0xFF && kLatin1Bases[c - 0xC0]) {
+      out += kLatin1Bases[c - 0xC0];
+    } else {
+      console::AppendUtf8(c, out);
+    }
+  }
+  return out;
+}
+
+bool NameContains(std::string_view cp437_name, std::string_view utf8_text) {
+  return FoldForSearch(console::Cp437ToUtf8(cp437_name)).find(FoldForSearch(utf8_text)) !=
+         std::string::npos;
+}
+
+std::vector<int> FindDioceses(std::string_view utf8_text) {
+  std::vector<int> codes;
+  for (int code = 1; code <= kDioceses; ++code)
+    if (NameContains(DiocesiNameUnfilled(code), utf8_text)) codes.push_back(code);
+  return codes;
+}
+
+}  // namespace scopes

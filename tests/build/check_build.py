@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Checks of the build: what a configure without the test libraries builds and installs, and
+the names CTest gives the tests of this build.
+
+Data: the source tree and this build's folder, given on the command line; a temporary folder
+for the second build and its staged install, removed afterwards.
+
+Usage: check_build.py --source DIR --build DIR (without-test-libraries | test-names)
+Exit status: 0 when the check holds, 1 otherwise (with what failed on standard output).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# Parallel jobs of the second build: the machine is shared with other builds.
+JOBS = os.environ.get("ANNUARIO_CHECK_JOBS", "4")
+
+
+class CheckFailed(Exception):
+    """A check that does not hold, with what was seen."""
+
+
+def run(args, **kwargs) -> subprocess.CompletedProcess:
+    """Runs a command, its output captured; fails with that output when it does not succeed."""
+    proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          **kwargs)
+    if proc.returncode != 0:
+        raise CheckFailed("%s ended with status %d:\n%s" % (" ".join(args), proc.returncode,
+                                                           proc.stdout[-4000:]))
+    return proc
+
+
+def without_test_libraries(source: str, _build: str):
+    """Configures without GoogleTest and Google Benchmark, builds everything that is left and
+    installs it under a staging root: the program, its manual pages and the sample yearbook."""
+    tmp = tempfile.mkdtemp(prefix="annuario-minimal-")
+    try:
+        build = os.path.join(tmp, "build")
+        stage = os.path.join(tmp, "stage")
+        configured = run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Debug",
+                          "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                          "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"])
+        for note in ("GoogleTest not found", "Google Benchmark not found"):
+            if note not in configured.stdout:
+                raise CheckFailed("the configure does not say %r:\n%s" % (note, configured.stdout))
+        run(["cmake", "--build", build, "-j", JOBS])
+        for absent in ("annuario_tests", os.path.join("bench", "annuario_bench")):
+            if os.path.exists(os.path.join(build, absent)):
+                raise CheckFailed(absent + " was built without its library")
+        env = dict(os.environ, DESTDIR=stage)
+        run(["cmake", "--install", build, "--prefix", "/usr", "--strip"], env=env)
+        program = os.path.join(stage, "usr", "bin", "annuario")
+        version = run([program, "--version"], stdin=subprocess.DEVNULL)
+        if not version.stdout.startswith("annuario "):
+            raise CheckFailed("--version printed %r" % version.stdout)
+        for path in (("share", "man", "man1", "annuario.1"),
+                     ("share", "man", "it", "man1", "annuario.1"),
+                     ("share", "annuario", "esempio", "ANAG06"),
+                     ("share", "annuario", "esempio", "README")):
+            if not os.path.isfile(os.path.join(stage, "usr", *path)):
+                raise CheckFailed("the install lacks /usr/" + "/".join(path))
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def test_names(_source: str, build: str):
+    """Lists this build's tests and fails on a name that holds a printed parameter value."""
+    listing = run(["ctest", "-N"], cwd=build).stdout
+    names = re.findall(r"^\s*Test\s+#\d+: (.*)$", listing, re.M)
+    if not names:
+        raise CheckFailed("ctest -N lists no tests:\n" + listing)
+    bad = [n for n in names if "object <" in n or "GetParam()" in n or "#" in n]
+    if bad:
+        raise CheckFailed("%d of %d names hold a parameter's value, for example:\n  %s" %
+                          (len(bad), len(names), "\n  ".join(bad[:5])))
+
+
+CHECKS = {"without-test-libraries": without_test_libraries, "test-names": test_names}
+
+
+def main() -> int:
+    """Runs the check named on the command line."""
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("check", choices=sorted(CHECKS))
+    args = parser.parse_args()
+    try:
+        CHECKS[args.check](os.path.abspath(args.source), os.path.abspath(args.build))
+    except CheckFailed as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("%s: passed" % args.check)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
