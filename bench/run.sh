@@ -37,7 +37,7 @@ if [[ ! -f $BUILD/CMakeCache.txt ]]; then
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 targets=(annuario annuario_print_driver annuario_ptytime)
-if ((FULL)); then targets+=(annuario_bench annuario_read_driver); fi
+if ((FULL)); then targets+=(annuario_bench annuario_read_driver annuario_screens); fi
 cmake --build "$BUILD" -j 4 --target "${targets[@]}" >&2
 BENCH=$BUILD/bench
 PROGRAM=${PROGRAM:-$BUILD/annuario}
@@ -200,6 +200,15 @@ if ((FULL)); then
     --seconds 3 | awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } }
       END { printf "%s s (%d ns) / %s s (%d ns)", v["title_cpu_s"], v["title_cpu_ns"],
         v["menu_cpu_s"], v["menu_cpu_ns"] }')
+  # The bytes of the national view (from the title's key to the text page) against the
+  # UTF-8 bytes of the screen cells that changed, from the console model.
+  view_bytes=0
+  for key in menu digit action table turn turn2 last text; do
+    view_bytes=$((view_bytes + $(head -1 "$V/ours.${key}_bytes")))
+  done
+  view_bytes=$((view_bytes + $(head -1 "$V/ours.digit_bytes")))  # the second digit, as the first
+  changed=$(cd "$ROOT/data" && "$BENCH/annuario_screens" " " 1 CR 1 CR " " " " " " " " |
+    awk '/^after the first key/ { print $8 }')
   gbench=$("$BENCH/annuario_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/')
 fi
@@ -313,6 +322,7 @@ The older figures (--full):
 | FileReadLine, 50 MiB of 80-byte lines ($PRINT_PAIRS pairs) | $(ms "$a") ms | cp $(ms "$b") ms | $(ratio "$a" "$b") | ≤ 3× | $(goal "$(ratio "$a" "$b")" 3) |
 | FileReadLine peak memory | $(mib "$(maximum "$V/read.rss_kib")") MiB | cp $(mib "$(maximum "$V/readcp.rss_kib")") MiB | | < 8 MiB | $(goal "$(maximum "$V/read.rss_kib")" 8191) |
 | CPU over 3 s waiting at the title / at the main menu | $idle | | | 0 | |
+| Bytes to the terminal, national view | $view_bytes B | changed cells $changed B | $(ratio "$view_bytes" "$changed") | ≤ 1.2× | $(goal "$(ratio "$view_bytes" "$changed")" 1.2) |
 
 Google Benchmark (bench/annuario_bench, medians of 5 repetitions):
 
