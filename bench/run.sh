@@ -86,6 +86,7 @@ median() {
 distinct() { sort -n "$1" | uniq | paste -sd/; }
 # The maximum of the numbers in file $1.
 maximum() { sort -g "$1" | tail -1; }
+# Seconds as milliseconds, KiB as MiB, and the ratio of two numbers, for the report.
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f", s * 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -119,6 +120,7 @@ plain() {
   sync
   "$PTYTIME" -r -- "$@"
 }
+# Times one printout of the SIZE MiB table and then one cp of the same file.
 print_pair() {
   local size=$1
   keep "print$size" $(plain "$PRINT_DRIVER" "$WORK/T$size" "$WORK/TESTO" "$WORK/P.OUT")
@@ -186,6 +188,7 @@ echo "write(2) calls per update" >&2
 # down2, ...
 mapfile -t OW < <(count_writes "$WORK/ours.strace")
 mapfile -t LW < <(count_writes "$WORK/less.strace")
+# A line of count_writes as words.
 writes() { echo "$1" | awk '{ printf "%d writes, %d B", $1, $2 }'; }
 
 if ((FULL)); then
@@ -233,6 +236,7 @@ row_print() {
 }
 # The first six columns of a row.
 short() { cut -d'|' -f1-6 | sed 's/$/|/'; }
+# The highest peak of the printing routine, and of the whole program, at SIZE MiB.
 peak_print() { maximum "$V/print$1.rss_kib"; }
 peak_session() { maximum "$V/session$1.rss_kib"; }
 last=${sizes[-1]}
