@@ -19,12 +19,12 @@
 
 namespace bench {
 
-// A keyboard with no keys: the printing routine never asks for one. A break request is taken
-// as the terminal takes it: the flag is loaded, and exchanged only when it is set.
+// A keyboard with no keys: the printing routine never asks for one.
 class NoKeys : public console::KeySource {
  public:
   std::string Poll() override { return {}; }
   void Wait() override { std::abort(); }
+  // As the terminal does it: the flag is only exchanged when it is set.
   bool TakeBreak() override {
     return pending_break.load(std::memory_order_relaxed) && pending_break.exchange(false);
   }
