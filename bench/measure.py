@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Measurements behind bench/run.sh: timing of commands against their anchors, and the
-program on a pseudo-terminal of 80x25 (time to the title screen, CPU while waiting, bytes
-written to the terminal, peak memory of a whole session).
+"""Helpers of bench/run.sh: the table files it measures with, and the CPU the program uses
+while it waits for a key on a pseudo-terminal of 80x25 (the timings themselves are taken by
+bench/ptytime.c).
 
-Each subcommand prints one line of results as KEY=VALUE pairs, which run.sh gathers.
+`idle` prints one line of results as KEY=VALUE pairs, which run.sh shows.
 """
 
 import argparse
@@ -11,11 +11,8 @@ import fcntl
 import os
 import select
 import signal
-import statistics
 import struct
-import subprocess
 import sys
-import tempfile
 import termios
 import time
 
@@ -56,53 +53,6 @@ def make_files(args):
         with open(args.text, "wb") as out:
             for k in range(1, 13):
                 out.write(b"Nota %d: dati riferiti all'anno scolastico 2005/06.\r\n" % k)
-
-
-def run_once(argv, cwd=None, env=None):
-    """Runs argv with output to /dev/null: wall seconds, CPU seconds, peak RSS in KiB.
-
-    The peak comes from /usr/bin/time: a child of this script would carry the script's own
-    peak over its exec."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        start = time.perf_counter()
-        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name] + argv,
-                                cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit("%s failed with %d" % (" ".join(argv), os.waitstatus_to_exitcode(status)))
-        peak = int(report.read().split()[-1])
-    return wall, usage.ru_utime + usage.ru_stime, peak
-
-
-def remove(paths):
-    for path in paths:
-        try:
-            os.unlink(path)
-        except FileNotFoundError:
-            pass
-
-
-def compare(args):
-    """Runs the subject and the anchor in turn, RUNS times each, removing FRESH before each."""
-    subject = args.subject.split("\x1f")
-    anchor = args.anchor.split("\x1f")
-    fresh = args.fresh.split("\x1f") if args.fresh else []
-    results = {"s": [], "a": []}
-    for _ in range(args.runs):
-        for key, argv in (("s", subject), ("a", anchor)):
-            remove(fresh)
-            os.sync()
-            results[key].append(run_once(argv))
-    remove(fresh)
-    s_wall = statistics.median(r[0] for r in results["s"])
-    a_wall = statistics.median(r[0] for r in results["a"])
-    s_cpu = statistics.median(r[1] for r in results["s"])
-    print("subject_s=%.4f anchor_s=%.4f ratio=%.2f subject_cpu_s=%.4f subject_rss_kib=%d "
-          "anchor_rss_kib=%d runs=%d" % (
-              s_wall, a_wall, s_wall / a_wall, s_cpu, max(r[2] for r in results["s"]),
-              max(r[2] for r in results["a"]), args.runs))
 
 
 # --- the pseudo-terminal -----------------------------------------------------------------
@@ -181,14 +131,6 @@ class Pty:
                 ns += int(f.read().split()[0])
         return ticks / os.sysconf("SC_CLK_TCK"), ns / 1e9
 
-    def peak_kib(self):
-        """The program's peak resident memory so far (VmHWM), in KiB."""
-        with open("/proc/%d/status" % self.pid) as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-        return 0
-
     def send(self, data):
         os.write(self.fd, data)
 
@@ -229,33 +171,6 @@ def title_shown(output):
     return at >= 0 and output.find(ROW25_BLANKS, at) >= 0
 
 
-def less_screen_shown(marker, name):
-    def found(output):
-        at = output.find(marker)
-        return at >= 0 and output.find(name, at) >= 0
-    return found
-
-
-def first_screen(args):
-    """Time from start to the first complete screen: the program's title and less's first
-    page of FILE (its 24th line, then the prompt with the file's name)."""
-    with open(args.less_file, "rb") as f:
-        lines = f.read().split(b"\n")
-    marker = lines[ROWS - 2].rstrip(b"\r")  # the last line of less's first page
-    name = os.path.basename(args.less_file).encode()
-    ours, theirs = [], []
-    for _ in range(args.runs):
-        pty = Pty([args.program], args.data, terminal_env())
-        ours.append(pty.until(title_shown))
-        pty.read(0)
-        pty.finish()
-        pty = Pty(["less", args.less_file], os.path.dirname(args.less_file), terminal_env())
-        theirs.append(pty.until(less_screen_shown(marker, name)))
-        pty.finish(b"q")
-    a, b = statistics.median(ours), statistics.median(theirs)
-    print("title_s=%.4f less_s=%.4f ratio=%.2f runs=%d" % (a, b, a / b, args.runs))
-
-
 def idle_cpu(args):
     """CPU used over SECONDS of waiting at the title screen and at the main menu prompt."""
     pty = Pty([args.program], args.data, terminal_env())
@@ -276,47 +191,6 @@ def idle_cpu(args):
         args.seconds))
 
 
-def key_bytes(key):
-    return b"\r" if key == "CR" else key.encode()
-
-
-def terminal_bytes(args):
-    """Bytes written to the terminal from the first key until the screen after the last key
-    has been drawn, one key at a time, each once the program sleeps again."""
-    pty = Pty([args.program], args.data, terminal_env())
-    pty.until(title_shown)
-    pty.quiet()
-    before = len(pty.output)
-    per_key = []
-    for key in args.keys:
-        size = len(pty.output)
-        pty.send(key_bytes(key))
-        pty.quiet()
-        per_key.append(len(pty.output) - size)
-    total = len(pty.output) - before
-    pty.finish()
-    print("bytes=%d per_key=%s" % (total, ",".join(str(n) for n in per_key)))
-
-
-def session(args):
-    """Peak memory of a whole session: the title, the keys one at a time, then the end."""
-    pty = Pty([args.program], args.data, terminal_env(args.printer))
-    pty.until(title_shown)
-    pty.quiet()
-    for key in args.keys:
-        pty.send(key_bytes(key))
-        pty.quiet(gap=0.05)
-    ours = pty.peak_kib()
-    pty.finish(b"5\r")
-    pty = Pty(["less"] + args.less_files, args.data, terminal_env())
-    pty.quiet()
-    pty.send(b":n")  # the second file too
-    pty.quiet()
-    theirs = pty.peak_kib()
-    pty.finish(b"q")
-    print("session_rss_kib=%d less_rss_kib=%d ratio=%.2f" % (ours, theirs, ours / theirs))
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -328,29 +202,11 @@ def main():
     p.add_argument("--text")
     p.set_defaults(func=make_files)
 
-    p = sub.add_parser("compare")
-    p.add_argument("--subject", required=True, help="argv joined by \\x1f")
-    p.add_argument("--anchor", required=True, help="argv joined by \\x1f")
-    p.add_argument("--fresh", help="paths joined by \\x1f, removed before each run")
-    p.add_argument("--runs", type=int, default=5)
-    p.set_defaults(func=compare)
-
-    for name, func in (("first-screen", first_screen), ("idle", idle_cpu),
-                       ("bytes", terminal_bytes), ("session", session)):
-        p = sub.add_parser(name)
-        p.add_argument("--program", required=True)
-        p.add_argument("--data", required=True)
-        p.add_argument("--runs", type=int, default=5)
-        p.set_defaults(func=func)
-        if name == "first-screen":
-            p.add_argument("--less-file", required=True)
-        if name == "idle":
-            p.add_argument("--seconds", type=float, default=3.0)
-        if name in ("bytes", "session"):
-            p.add_argument("keys", nargs="*")
-        if name == "session":
-            p.add_argument("--printer", required=True)
-            p.add_argument("--less-file", dest="less_files", action="append", required=True)
+    p = sub.add_parser("idle")
+    p.add_argument("--program", required=True)
+    p.add_argument("--data", required=True)
+    p.add_argument("--seconds", type=float, default=3.0)
+    p.set_defaults(func=idle_cpu)
 
     args = parser.parse_args()
     args.func(args)
