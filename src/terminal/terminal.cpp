@@ -190,6 +190,13 @@ Terminal::Terminal() {
   AddLeaveString("rmkx");
   AddLeaveString("rmcup");
   g_state.store(kActive);
+  // Until curses has once been left and resumed it takes the screen for one driven by a
+  // low-level terminfo program and sends its output on at every cursor move: some 70 writes
+  // for one screen. Left at once and resumed by the next update, it gathers each update in
+  // its buffer and sends it in one write (two for the few updates of more than some 2300
+  // bytes). Nothing has been drawn yet: what this sends is the clearing of the screen.
+  endwin();
+  doupdate();
 
   cbreak();
   noecho();
@@ -290,12 +297,21 @@ void Terminal::Attach(const Console& console) {
   full_redraw_ = true;
 }
 
-void Terminal::DrawCell(int y, int x, const Cell& cell) {
-  cchar_t cc;
-  const char32_t c = blank_[cell.attr] ? U' ' : Cp437ToUnicode(cell.ch);
-  const wchar_t glyph[2] = {static_cast<wchar_t>(c), L'\0'};
-  setcchar(&cc, glyph, static_cast<attr_t>(attrs_[cell.attr]), pairs_[cell.attr], nullptr);
-  mvwadd_wch(stdscr, y, x, &cc);  // fails, after storing the cell, in the last corner
+void Terminal::DrawRun(int row, int first, int last, int offset) {
+  cchar_t run[kMaxColumns];
+  const Screen& screen = console_->screen();
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = screen.At(row, c);
+    cchar_t& cc = run[c - first];
+    if (c > first && cell == screen.At(row, c - 1)) {  // a run of equal cells: spaces, rules
+      cc = run[c - first - 1];
+      continue;
+    }
+    const char32_t glyph = blank_[cell.attr] ? U' ' : Cp437ToUnicode(cell.ch);
+    const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+    setcchar(&cc, text, static_cast<attr_t>(attrs_[cell.attr]), pairs_[cell.attr], nullptr);
+  }
+  mvwadd_wchnstr(stdscr, row - 1, offset + first - 1, run, last - first + 1);
 }
 
 void Terminal::ShowSizeNotice(int width, int height) {
@@ -347,10 +363,17 @@ void Terminal::Present() {
   const int offset = screen.Width() == 40 ? kNarrowOffset : 0;
   const bool all = full_redraw_ || screen.Width() != last_.Width();
   if (all) werase(stdscr);
-  for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= screen.Width(); ++c)
-      if (all || screen.At(r, c) != last_.At(r, c))
-        DrawCell(r - 1, offset + c - 1, screen.At(r, c));
+  const int columns = screen.Width();
+  auto changed = [&](int r, int c) { return all || screen.At(r, c) != last_.At(r, c); };
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      if (!changed(r, c)) continue;
+      int end = c;
+      while (end < columns && changed(r, end + 1)) ++end;
+      DrawRun(r, c, end, offset);
+      c = end;
+    }
+  }
   last_ = screen;
   full_redraw_ = false;
   PlaceCursor(offset);

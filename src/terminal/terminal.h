@@ -89,7 +89,8 @@ class Terminal : public console::KeySource,
   std::optional<Input> Next() override;
   // Makes `input` the next one.
   void PutBack(const Input& input) override;
-  void DrawCell(int y, int x, const Cell& cell);
+  // Draws columns `first`-`last` of row `row` of the console's screen, `offset` columns in.
+  void DrawRun(int row, int first, int last, int offset);
   void ShowSizeNotice(int width, int height);
   void PlaceCursor(int offset);
   void RingDue();
