@@ -5,9 +5,11 @@
 #include "console/number.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace console {
 
@@ -73,9 +75,26 @@ double ParseAmpersand(std::string_view text) {
   return static_cast<double>(value >= 0x8000 ? value - 0x10000 : value);
 }
 
+// The value of `text` when it is a plain whole number of at most 15 digits with an optional
+// sign and nothing else, the common field: exact in a double, so the value the general reading
+// gives, without its round trip through text. Nothing for any other text.
+std::optional<double> ParsePlainWhole(std::string_view text) {
+  size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+  if (text.size() == i || text.size() - i > 15) return std::nullopt;
+  const bool negative = text[0] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (value == 0) return 0.0;  // "-0" too gives 0
+  return negative ? -static_cast<double>(value) : static_cast<double>(value);
+}
+
 }  // namespace
 
 double ParseNumber(std::string_view text) {
+  if (const std::optional<double> whole = ParsePlainWhole(text)) return *whole;
   if (!text.empty() && text[0] == '&') return ParseAmpersand(text);
 
   size_t i = 0;

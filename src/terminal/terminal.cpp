@@ -173,8 +173,9 @@ bool Active() { return g_state.load() == kActive; }
 bool Terminal::Available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 Terminal::Terminal() {
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");  // numbers are read and written with a decimal point
+  // Only the character set comes from the environment, for the UTF-8 glyphs; everything else
+  // (numbers above all, read and written with a decimal point) stays in the C locale.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,53 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"&O17", 15}, ParseCase{"&q17", 15}, ParseCase{"&17", 15},
                       ParseCase{"&177777", -1}, ParseCase{"&200000", 0}, ParseCase{"&8", 0},
                       ParseCase{"&178", 15}, ParseCase{"&", 0}, ParseCase{"-&H10", 0}));
+
+// Plain whole numbers, the fields of the register, take a shorter way than other numbers; for
+// each such text (signs, leading zeros, every length up to the 18 digits read) the value must
+// be the one the general reading gives for the same digits with an exponent of 0, bit for bit
+// (the sign of a zero included), and the expected one.
+TEST(NumberWhole, SameValueAsTheGeneralReading) {
+  std::vector<ParseCase> cases = {{"0", 0},
+                                  {"-0", 0},
+                                  {"+0", 0},
+                                  {"00", 0},
+                                  {"7", 7},
+                                  {"-7", -7},
+                                  {"+7", 7},
+                                  {"0042", 42},
+                                  {"-000", 0},
+                                  {"65535", 65535},
+                                  {"32768", 32768},
+                                  {"999999999999999", 999999999999999.0},
+                                  {"-999999999999999", -999999999999999.0},
+                                  {"1000000000000000", 1e15},
+                                  {"9007199254740993", 9007199254740992.0},
+                                  {"123456789012345678", 123456789012345678.0},
+                                  {"000000000000000000", 0},
+                                  {"0000000000000000001", 0}};
+  std::string digits;
+  for (int length = 1; length <= 18; ++length) {
+    digits += static_cast<char>('0' + length % 10);
+    const double value = std::stod(digits);
+    for (const char* sign : {"", "-", "+"}) {
+      const double signed_value = *sign == '-' ? -value : value;
+      cases.push_back({sign + digits, signed_value});
+      // A leading zero counts among the 18 digits.
+      cases.push_back({sign + std::string("0") + digits, length < 18 ? signed_value : 0});
+      cases.push_back({sign + std::string(length, '9'),
+                       (*sign == '-' ? -1 : 1) * (std::pow(10.0, length) - 1)});
+    }
+  }
+  for (const ParseCase& c : cases) {
+    const double value = console::ParseNumber(c.text);
+    const double general = console::ParseNumber(c.text + "E0");
+    EXPECT_EQ(std::memcmp(&value, &general, sizeof value), 0) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    if (value == 0) {
+      EXPECT_FALSE(std::signbit(value)) << c.text << " gives -0";
+    }
+  }
+}
 
 struct TextCase {
   float x;
