@@ -244,7 +244,8 @@ void Terminal::SetUpColours() {
     switch (mode) {
       case kSixteen:
         pair = static_cast<short>(1 + fg * 8 + bg);
-        init_pair(pair, kCursesColour[fg], kCursesColour[bg]);
+        foreground_[a] = kCursesColour[fg];
+        background_[a] = kCursesColour[bg];
         break;
       case kEight:
         // Bright foregrounds are the bold ones. Pair 0 cannot be set, so black on black is
@@ -253,9 +254,12 @@ void Terminal::SetUpColours() {
         if (pair == 0) {
           pair = 7 * 8;
           blank = fg == 0;
+          foreground_[a] = COLOR_WHITE;
+          background_[a] = COLOR_BLACK;
           break;
         }
-        init_pair(pair, kCursesColour[fg & 7], kCursesColour[bg]);
+        foreground_[a] = kCursesColour[fg & 7];
+        background_[a] = kCursesColour[bg];
         if (fg >= 8) attrs |= A_BOLD;
         break;
       case kMono:
@@ -270,8 +274,17 @@ void Terminal::SetUpColours() {
   // What erasing leaves: black spaces.
   cchar_t blank;
   const wchar_t space[2] = {L' ', L'\0'};
-  setcchar(&blank, space, A_NORMAL, pairs_[0x07], nullptr);
+  setcchar(&blank, space, A_NORMAL, PairOf(0x07), nullptr);
   wbkgrndset(stdscr, &blank);
+}
+
+short Terminal::PairOf(std::uint8_t attr) {
+  const short pair = pairs_[attr];
+  if (pair != 0 && !pair_defined_[pair]) {
+    init_pair(pair, foreground_[attr], background_[attr]);
+    pair_defined_[pair] = true;
+  }
+  return pair;
 }
 
 void Terminal::DefineKeys() {
@@ -283,13 +296,13 @@ void Terminal::DefineKeys() {
   }
   // Every key of the description that has a name, under the code that curses gives it.
   named_.clear();
-  for (const std::string& name : KeyCapabilities()) {
-    const char* sequence = tigetstr(name.c_str());
+  for (const KeyCapability& capability : KeyCapabilityTable()) {
+    const char* sequence = tigetstr(capability.name.c_str());
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == '\0')
       continue;
     const int code = key_defined(sequence);
     if (code <= 0 || (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)) continue;
-    if (auto key = KeyForCapability(name)) named_.emplace(code, *key);
+    named_.emplace(code, capability.key);
   }
 }
 
@@ -310,7 +323,7 @@ void Terminal::DrawRun(int row, int first, int last, int offset) {
     }
     const char32_t glyph = blank_[cell.attr] ? U' ' : Cp437ToUnicode(cell.ch);
     const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-    setcchar(&cc, text, static_cast<attr_t>(attrs_[cell.attr]), pairs_[cell.attr], nullptr);
+    setcchar(&cc, text, static_cast<attr_t>(attrs_[cell.attr]), PairOf(cell.attr), nullptr);
   }
   mvwadd_wchnstr(stdscr, row - 1, offset + first - 1, run, last - first + 1);
 }

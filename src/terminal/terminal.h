@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -80,7 +81,12 @@ class Terminal : public console::KeySource,
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Works out the colour pair and attributes of each attribute byte for the colours the
+  // terminal has; the pairs are defined with curses as they are first drawn (each definition
+  // makes curses look over the whole screen, and a screen uses a few of the 128).
   void SetUpColours();
+  // The colour pair of attribute byte `attr`, defined first if it is not yet.
+  short PairOf(std::uint8_t attr);
   // Gives the keypad's application-mode sequences their own codes and learns the codes that
   // curses gives the keys of the terminal description.
   void DefineKeys();
@@ -102,7 +108,10 @@ class Terminal : public console::KeySource,
   int notice_width_ = 0;     // the size the notice shows, 0 when it is not shown
   int notice_height_ = 0;
   bool cursor_shown_ = false;
-  short pairs_[256] = {};                 // colour pair per attribute byte
+  short pairs_[256] = {};       // colour pair per attribute byte
+  short foreground_[256] = {};  // curses colours of that pair
+  short background_[256] = {};
+  bool pair_defined_[130] = {};           // pairs already defined with curses
   unsigned attrs_[256] = {};              // curses attributes per attribute byte
   bool blank_[256] = {};                  // attribute bytes whose glyphs cannot be seen
   std::unordered_map<int, Input> named_;  // curses key codes of the named keys
