@@ -5,6 +5,7 @@
 #include "terminal/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,10 +18,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -132,10 +135,32 @@ void OnTerminate() {
 }
 
 // The signals that end the process and were not ignored when the program started.
+// The signals ignored when the program started, bit n - 1 for signal n, as the kernel tells
+// them in the SigIgn line of /proc/self/status: one read for all of them instead of a query
+// each. Nothing when it cannot be read.
+std::optional<std::uint64_t> IgnoredSignals() {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[8192];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  const char* line = std::strstr(text, "\nSigIgn:");
+  if (line == nullptr) return std::nullopt;
+  const char* digits = line + std::strlen("\nSigIgn:");
+  char* end = nullptr;
+  const unsigned long long mask = std::strtoull(digits, &end, 16);
+  if (end == digits) return std::nullopt;
+  return mask;
+}
+
 std::vector<int> SignalsToCatch() {
   std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-  std::erase_if(signals, [](int sig) {
+  const std::optional<std::uint64_t> ignored = IgnoredSignals();
+  std::erase_if(signals, [&ignored](int sig) {
+    if (ignored && sig <= 64) return ((*ignored >> (sig - 1)) & 1) != 0;
     struct sigaction current {};
     return sigaction(sig, nullptr, &current) != 0 ||
            (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN);
