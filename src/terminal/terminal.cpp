@@ -242,6 +242,10 @@ Terminal::Terminal() {
   curs_set(0);
   leaveok(stdscr, TRUE);
   SetUpColours();
+  // The screen cleared once more, now in the colours of the blank cells, so that curses holds
+  // them as the terminal shows them: the first screen then sends only what differs from blank.
+  wnoutrefresh(stdscr);
+  doupdate();
   untouchwin(stdscr);  // nothing is sent before the first `Present`, not even by get_wch
 
   InstallSignalHandlers(ending);
