@@ -232,8 +232,7 @@ Terminal::Terminal() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  DefineKeys();
+  keypad(stdscr, TRUE);  // the keys' definitions follow in `DefineKeys`
   nodelay(stdscr, TRUE);
   set_escdelay(25);
   typeahead(-1);  // finish every update even while keys are arriving
@@ -337,6 +336,7 @@ void Terminal::DefineKeys() {
     if (code <= 0 || (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)) continue;
     named_.emplace(code, capability.key);
   }
+  keys_defined_ = true;
 }
 
 void Terminal::Attach(const Console& console) {
@@ -451,6 +451,12 @@ std::string Terminal::Poll() {
   const bool read_ahead = put_back_.has_value();
   int waiting = 0;  // bytes that had arrived and that curses had not read yet
   if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) waiting = 0;
+  // Until the keys are defined nothing has been read, so with nothing waiting there is no key
+  // to take; their definition then waits until the first screen is shown.
+  if (!keys_defined_) {
+    if (waiting == 0) return "";
+    DefineKeys();
+  }
   const std::optional<Input> first = Next();
   if (!first) return "";
   // An Esc that arrived by itself is Esc, whatever arrives while curses waits for the rest of
@@ -490,6 +496,7 @@ void Terminal::PutBack(const Input& input) { put_back_ = input; }
 void Terminal::Wait() {
   if (!Active()) return;
   Present();
+  if (!keys_defined_) DefineKeys();  // while the first screen is being looked at
   for (;;) {
     int wait_ms = -1;
     if (!tones_.empty()) {

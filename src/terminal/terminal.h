@@ -92,7 +92,8 @@ class Terminal : public console::KeySource,
   // The colour pair of attribute byte `attr`, defined first if it is not yet.
   short PairOf(std::uint8_t attr);
   // Gives the keypad's application-mode sequences their own codes and learns the codes that
-  // curses gives the keys of the terminal description.
+  // curses gives the keys of the terminal description; done before the first key is read,
+  // once the first screen is shown unless a key is waiting before.
   void DefineKeys();
   // The next input the terminal has, handling a change of size on the way; nothing when none
   // is waiting.
@@ -119,6 +120,7 @@ class Terminal : public console::KeySource,
   unsigned attrs_[256] = {};              // curses attributes per attribute byte
   bool blank_[256] = {};                  // attribute bytes whose glyphs cannot be seen
   std::unordered_map<int, Input> named_;  // curses key codes of the named keys
+  bool keys_defined_ = false;             // whether `DefineKeys` has run
   std::optional<Input> put_back_;         // an input read ahead and given back
   std::deque<double> tones_;              // lengths of the tones waiting to ring, in seconds
   Clock::time_point playing_until_{};
