@@ -4,12 +4,12 @@
 // into `AskNumber` answer after answer until they run out. Each answer is checked against the
 // answer line that the keys make (printable keys added up to 255 of them, Backspace and
 // Left-arrow taking one back, Esc taking all back, every other key ignored): the value is that
-// of `ParseNumber` on the line after its leading blanks, stored as a single-precision number,
-// or error 6 when it does not fit one. The whole input, and each answer line, also goes through
-// `ParseNumber` checked against the standard library's decimal conversion, and the first four
-// bytes taken as a single-precision number, like every answer, through `NumberToText` and back.
+// of `ParseNumber` on the line after its leading blanks, or error 6 when that is beyond the
+// single-precision range. The whole input, and each answer line, also goes through
+// `ParseNumber` checked against the standard library's decimal conversion to a single, and the
+// first four bytes taken as a single-precision number, like every answer, through `NumberToText`
+// and back.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -100,16 +100,17 @@ class Host : public console::Host {
   [[noreturn]] void Exit(int, const std::string&) override { Fail("the program was ended"); }
 };
 
-// The value of a decimal number text as the standard library reads it in the C locale.
-double Decimal(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+// The single nearest to a decimal number text, as the standard library reads it in the C
+// locale (glibc rounds the exact decimal value once).
+float Decimal(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
 
 // Checks `ParseNumber(text)` against the rules for a number's text: the longest beginning that
 // is a number counts; an & form is a 16-bit signed whole number; a decimal form must give the
-// correctly rounded value of its digits unless a limit makes it 0.
+// correctly rounded single of its digits unless a limit makes it 0.
 void CheckParse(std::string_view text) {
-  const double got = console::ParseNumber(text);
+  const float got = console::ParseNumber(text);
   CHECK(!std::isnan(got), "ParseNumber gave NaN", Show(text));
-  auto expect = [&](double want) {
+  auto expect = [&](float want) {
     CHECK(got == want, "ParseNumber gave the wrong value",
           Show(text) + " gave " + Show(got) + ", not " + Show(want));
   };
@@ -134,11 +135,11 @@ void CheckParse(std::string_view text) {
     long value = 0;
     for (; i < text.size() && digit(text[i], base) >= 0; ++i) {
       value = value * base + digit(text[i], base);
-      if (value > 0xFFFF) return expect(0.0);
+      if (value > 0xFFFF) return expect(0.0f);
     }
     CHECK(got >= -32768 && got <= 32767 && got == std::floor(got), "& form out of 16 bits",
           Show(text));
-    return expect(static_cast<double>(value >= 0x8000 ? value - 0x10000 : value));
+    return expect(static_cast<float>(value >= 0x8000 ? value - 0x10000 : value));
   }
 
   // The mantissa, rewritten for the standard library: sign, digits and point.
@@ -159,21 +160,21 @@ void CheckParse(std::string_view text) {
     }
     number += c;
   }
-  if (digits == 0 || digits > 18) return expect(0.0);
+  if (digits == 0 || digits > 18) return expect(0.0f);
   long exponent = 0;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size() || text[i] < '0' || text[i] > '9') return expect(0.0);
+    if (i == text.size() || text[i] < '0' || text[i] > '9') return expect(0.0f);
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
       exponent = std::min(exponent * 10 + (text[i] - '0'), 100000L);
     }
-    if (exponent > 324) return expect(0.0);
+    if (exponent > 324) return expect(0.0f);
     if (negative) exponent = -exponent;
   }
   const long power = exponent - fraction_digits;
-  if (power < -306 || power > 306) return expect(0.0);
+  if (power < -306 || power > 306) return expect(0.0f);
   expect(Decimal(number + "e" + std::to_string(exponent)));
 }
 
@@ -186,7 +187,7 @@ void CheckText(float x) {
   if (!std::isfinite(x)) return;
   CHECK((text[0] == '-') == (x < 0), "wrong sign position", Show(text) + " for " + Show(x));
   const std::string_view digits = std::string_view(text).substr(1);
-  const double back = console::ParseNumber(digits);
+  const float back = console::ParseNumber(digits);
   const double magnitude = std::fabs(static_cast<double>(x));
   if (magnitude == std::floor(magnitude) && magnitude < 1e16) {
     CHECK(digits.find_first_not_of("0123456789") == std::string_view::npos &&
@@ -207,7 +208,7 @@ void CheckText(float x) {
   if (std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c != '.'; }) > 18) {
     return;
   }
-  CHECK(std::isfinite(back) && static_cast<float>(back) == magnitude, "a value does not read back",
+  CHECK(std::isfinite(back) && back == magnitude, "a value does not read back",
         Show(text) + " for " + Show(x) + " reads as " + Show(back));
 }
 
@@ -258,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string_view number =
         start == std::string::npos ? std::string_view() : std::string_view(line).substr(start);
     CheckParse(number);
-    const double want = console::ParseNumber(number);
+    const float want = console::ParseNumber(number);
     int error = 0;
     float got = 0;
     try {
@@ -269,14 +270,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     CHECK(!con.CursorVisible() && con.CursorColumn() == 1 && con.CursorRow() >= 1 &&
               con.CursorRow() <= 24,
           "the cursor was not left at the start of a row, hidden");
-    if (std::fabs(want) > FLT_MAX) {
+    if (std::isinf(want)) {
       CHECK(error == 6, "an answer too large for a single-precision number did not raise 6",
             Show(line) + " raised " + std::to_string(error));
       continue;
     }
     CHECK(error == 0, "an answer raised an error", Show(line) + " raised " + std::to_string(error));
     CHECK(std::isfinite(got), "an answer is not finite", Show(line));
-    CHECK(got == static_cast<float>(want), "an answer has the wrong value",
+    CHECK(got == want, "an answer has the wrong value",
           Show(line) + " gave " + Show(got) + ", not " + Show(want));
     CheckText(got);
   }

@@ -133,7 +133,7 @@ Outcome Step(console::Files& files, Op op) {
         CheckLine(out.text);
         break;
       case kNumber: {
-        const double x = files.FileReadNumber(kFileNumber);
+        const float x = files.FileReadNumber(kFileNumber);
         CHECK(!std::isnan(x), "number read gave NaN");
         std::memcpy(&out.bits, &x, sizeof x);
         break;

@@ -3,7 +3,6 @@
 // answer line of `AskNumber`, tones and the end of the program.
 #include "console/console.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -125,10 +124,10 @@ float Console::AskNumber(std::string_view prompt, const Where& where) {
   LineBreak();
 
   std::size_t start = line.find_first_not_of(" \t\n");
-  const double value =
-      start == std::string::npos ? 0.0 : ParseNumber(std::string_view(line).substr(start));
-  if (std::fabs(value) > FLT_MAX) Raise(6, where);
-  return static_cast<float>(value);
+  const float value =
+      start == std::string::npos ? 0.0f : ParseNumber(std::string_view(line).substr(start));
+  if (std::isinf(value)) Raise(6, where);
+  return value;
 }
 
 std::string Console::TextFrom(std::string_view s, int n, const Where& where) {
@@ -202,9 +201,15 @@ void Console::WriteByte(std::uint8_t b) {
 }
 
 void Console::CheckBreak() {
-  if (!keys_.TakeBreak()) return;
+  if (!BreakPending()) return;
+  break_requested_ = false;
   keys_.Flush();
   EndProgram();
+}
+
+bool Console::BreakPending() {
+  if (keys_.TakeBreak()) break_requested_ = true;
+  return break_requested_;
 }
 
 void Console::CursorLeft() {

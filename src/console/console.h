@@ -61,6 +61,8 @@ class Console {
   [[noreturn]] void EndProgram(int status = 0, const std::string& note = "");
   // Ends the program when a break request (Ctrl+C) is pending, dropping the typed keys.
   void CheckBreak();
+  // Whether a break request is pending; it stays pending.
+  bool BreakPending();
 
   // Writes bytes at the cursor with their control meanings, without the wrap check.
   void WriteBytes(std::string_view bytes);
@@ -85,6 +87,7 @@ class Console {
   std::uint8_t attr_ = 0x07;
   bool key_line_ = false;
   bool cursor_visible_ = false;
+  bool break_requested_ = false;  // a break request taken from the keys and not yet honoured
 };
 
 }  // namespace console

@@ -2,16 +2,20 @@
 // buffer of kBufferSize bytes: the bytes buffer[pos, len) are the next ones to take. A refill
 // reads the next block behind them; the first Ctrl-Z found in a block cuts the block there and
 // ends the data for good, so the byte loops never look for it. Memory does not grow with the
-// size of a file or of a line: no result holds more than 255 bytes.
+// size of a file or of a line: no result holds more than 255 bytes. A file that is no regular
+// file (a FIFO, a device) may have nothing to send for a while: the refill then waits for it
+// in slices and runs the owner's `while_waiting` before each, so that a break still counts.
 #include "console/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "console/number.h"
 
@@ -24,6 +28,8 @@ constexpr size_t kMaxText = 255;
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kEndMark = 0x1A;
+// The longest slice of a wait for a file that has nothing to send; a signal ends it sooner.
+constexpr int kWaitSliceMs = 200;
 
 // Whether the directory part of `path` (everything before its last slash) is missing.
 bool DirectoryMissing(const std::string& path) {
@@ -58,10 +64,28 @@ struct Files::OpenFile {
   std::unique_ptr<char[]> buffer{new char[kBufferSize]};
   size_t pos = 0;
   size_t len = 0;
-  bool ended = false;  // no more blocks: the file is used up or a Ctrl-Z was met
+  bool ended = false;     // no more blocks: the file is used up or a Ctrl-Z was met
+  bool may_wait = false;  // not a regular file: a read may have to wait for data
+  const std::function<void()>* while_waiting = nullptr;
 
   ~OpenFile() {
     if (fd >= 0) close(fd);
+  }
+
+  // Reads the next block into the buffer: its size, 0 at the end of the file, -1 on a failure.
+  // A file that may wait is read without waiting; while it has nothing to send, the wait for
+  // it goes in slices with `while_waiting` run before each: at the start, after every signal
+  // and after every slice that brought nothing.
+  ssize_t ReadBlock() {
+    for (;;) {
+      const ssize_t n = read(fd, buffer.get(), kBufferSize);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if (!may_wait || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+      if (while_waiting != nullptr && *while_waiting) (*while_waiting)();
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, kWaitSliceMs);  // whatever it says, the read above tells what came
+    }
   }
 
   // Makes at least one byte available at `pos`; false at the end of data.
@@ -69,10 +93,7 @@ struct Files::OpenFile {
     if (pos < len) return true;
     if (ended) return false;
     pos = len = 0;
-    ssize_t n;
-    do {
-      n = read(fd, buffer.get(), kBufferSize);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = ReadBlock();
     if (n < 0) Raise(51, where);
     if (n == 0) {
       ended = true;
@@ -141,7 +162,7 @@ struct Files::OpenFile {
   }
 };
 
-Files::Files() = default;
+Files::Files(std::function<void()> while_waiting) : while_waiting_(std::move(while_waiting)) {}
 Files::~Files() = default;
 
 void Files::FileOpenInput(int number, const std::string& name, const Where& where) {
@@ -154,14 +175,19 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
 
   auto file = std::make_unique<OpenFile>();
   // Opened without waiting, so that a FIFO in place of a data file cannot hold the program in
-  // the open; reads then wait as usual.
+  // the open.
   file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file->fd < 0) Raise(OpenErrorNumber(errno, path), where);
   struct stat st;
   if (fstat(file->fd, &st) != 0) Raise(51, where);
   if (S_ISDIR(st.st_mode)) Raise(75, where);
+  // A regular file is read as usual; anything else stays non-blocking, so that the reads can
+  // wait for it in slices.
+  file->may_wait = !S_ISREG(st.st_mode);
+  file->while_waiting = &while_waiting_;
   const int flags = fcntl(file->fd, F_GETFL);
-  if (flags < 0 || fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK) < 0) Raise(51, where);
+  if (flags < 0) Raise(51, where);
+  if (!file->may_wait && fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK) < 0) Raise(51, where);
   open_[number] = std::move(file);
 }
 
@@ -195,7 +221,7 @@ void Files::FileReadLine(int number, std::string& line, const Where& where) {
   }
 }
 
-double Files::FileReadNumber(int number, const Where& where) {
+float Files::FileReadNumber(int number, const Where& where) {
   OpenFile& f = Get(number, where);
   if (!f.SkipBlanks(where)) Raise(62, where);
   char field[kMaxText];
@@ -240,6 +266,10 @@ std::string Files::FileReadString(int number, const Where& where) {
 
 int Files::FileAtEnd(int number, const Where& where) {
   return Get(number, where).Fill(where) ? 0 : -1;
+}
+
+int Files::FileAtEndOfFields(int number, const Where& where) {
+  return Get(number, where).SkipBlanks(where) ? 0 : -1;
 }
 
 void Files::FileClose(int number) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +18,10 @@ namespace console {
 
 class Files {
  public:
-  Files();
+  // `while_waiting` runs while a read waits for a file that has nothing to send yet (a FIFO, a
+  // device): when the wait begins, after every signal that interrupts it and at least every
+  // 200 ms. It may end the program; it is how a break request still counts there.
+  explicit Files(std::function<void()> while_waiting = {});
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -28,12 +32,15 @@ class Files {
   std::string FileReadLine(int number, const Where& where = Where::current());
   // Reads the next line into `line`, reusing its storage.
   void FileReadLine(int number, std::string& line, const Where& where = Where::current());
-  // Reads the next numeric field.
-  double FileReadNumber(int number, const Where& where = Where::current());
+  // Reads the next numeric field, as the nearest single-precision number.
+  float FileReadNumber(int number, const Where& where = Where::current());
   // Reads the next string field, without its enclosing double quotes.
   std::string FileReadString(int number, const Where& where = Where::current());
   // -1 when no data is left in file `number`, 0 otherwise.
   int FileAtEnd(int number, const Where& where = Where::current());
+  // Skips the blanks that a field read of file `number` would skip first; -1 when the end of
+  // data follows them, so that no field is left to read, 0 otherwise.
+  int FileAtEndOfFields(int number, const Where& where = Where::current());
   // Closes file `number`; a number that is not open is ignored.
   void FileClose(int number);
   // Closes every open file.
@@ -45,6 +52,7 @@ class Files {
  private:
   struct OpenFile;
   OpenFile& Get(int number, const Where& where);
+  std::function<void()> while_waiting_;
   std::map<int, std::unique_ptr<OpenFile>> open_;
   // The file the last operation used, found again without a look-up.
   int last_number_ = 0;

@@ -1,7 +1,9 @@
 // The conversions between numbers and their decimal text. A number read from text is collected
-// as at most 18 mantissa digits and a power of ten and only then turned into a double, so the
-// value is the correctly rounded one; a number written as text uses the exact value held by
-// the single-precision number, rounded to 16 significant digits.
+// as at most 18 mantissa digits and a power of ten and only then turned, in one step, into the
+// single-precision number nearest to that exact decimal value: going through a double first
+// would round twice and miss the nearest single next to a midpoint between two of them. A
+// number written as text uses the exact value held by the single-precision number, rounded to
+// 16 significant digits.
 #include "console/number.h"
 
 #include <cmath>
@@ -35,7 +37,7 @@ int DigitValue(char c, int base) {
 }
 
 // Reads the whole number in another base that follows the leading & of `text`.
-double ParseAmpersand(std::string_view text) {
+float ParseAmpersand(std::string_view text) {
   size_t i = 1;
   int base = 8;
   if (i < text.size()) {
@@ -71,14 +73,15 @@ double ParseAmpersand(std::string_view text) {
       value = 0xFFFF;  // keeps the accumulator small; the result is 0 anyway
     }
   }
-  if (too_wide) return 0.0;
-  return static_cast<double>(value >= 0x8000 ? value - 0x10000 : value);
+  if (too_wide) return 0.0f;
+  return static_cast<float>(value >= 0x8000 ? value - 0x10000 : value);
 }
 
 // The value of `text` when it is a plain whole number of at most 15 digits with an optional
-// sign and nothing else, the common field: exact in a double, so the value the general reading
-// gives, without its round trip through text. Nothing for any other text.
-std::optional<double> ParsePlainWhole(std::string_view text) {
+// sign and nothing else, the common field: the whole number is exact in 64 bits and its one
+// conversion to single precision rounds to nearest, ties to even, so the value is the one the
+// general reading gives, without its round trip through text. Nothing for any other text.
+std::optional<float> ParsePlainWhole(std::string_view text) {
   size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
   if (text.size() == i || text.size() - i > 15) return std::nullopt;
   const bool negative = text[0] == '-';
@@ -87,14 +90,15 @@ std::optional<double> ParsePlainWhole(std::string_view text) {
     if (!IsDigit(text[i])) return std::nullopt;
     value = value * 10 + (text[i] - '0');
   }
-  if (value == 0) return 0.0;  // "-0" too gives 0
-  return negative ? -static_cast<double>(value) : static_cast<double>(value);
+  if (value == 0) return 0.0f;  // "-0" too gives 0
+  const float magnitude = static_cast<float>(value);
+  return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
 
-double ParseNumber(std::string_view text) {
-  if (const std::optional<double> whole = ParsePlainWhole(text)) return *whole;
+float ParseNumber(std::string_view text) {
+  if (const std::optional<float> whole = ParsePlainWhole(text)) return *whole;
   if (!text.empty() && text[0] == '&') return ParseAmpersand(text);
 
   size_t i = 0;
@@ -121,7 +125,7 @@ double ParseNumber(std::string_view text) {
       break;
     }
   }
-  if (digit_count == 0 || digit_count > kMaxMantissaDigits) return 0.0;
+  if (digit_count == 0 || digit_count > kMaxMantissaDigits) return 0.0f;
 
   // The exponent: E or D, an optional sign and at least one digit.
   int exponent = 0;
@@ -132,24 +136,26 @@ double ParseNumber(std::string_view text) {
       exponent_negative = text[i] == '-';
       ++i;
     }
-    if (i >= text.size() || !IsDigit(text[i])) return 0.0;
+    if (i >= text.size() || !IsDigit(text[i])) return 0.0f;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
       if (exponent <= kMaxExponent) exponent = exponent * 10 + (text[i] - '0');
     }
-    if (exponent > kMaxExponent) return 0.0;
+    if (exponent > kMaxExponent) return 0.0f;
     if (exponent_negative) exponent = -exponent;
   }
 
   // The power of ten once the point stands behind the last digit.
   int power = exponent - fraction_digits;
-  if (power < -kMaxPower || power > kMaxPower) return 0.0;
+  if (power < -kMaxPower || power > kMaxPower) return 0.0f;
 
-  // Digits and power in a form that needs no decimal point, so the locale plays no part.
+  // Digits and power in a form that needs no decimal point, so the locale plays no part. The C
+  // library's strtof rounds this exact value correctly to the nearest single (ties to even),
+  // and gives an infinity beyond the range.
   char normal[kMaxMantissaDigits + 16];
   std::memcpy(normal, digits, digit_count);
   std::snprintf(normal + digit_count, sizeof normal - digit_count, "e%d", power);
-  double value = std::strtod(normal, nullptr);
-  if (value == 0.0) return 0.0;
+  float value = std::strtof(normal, nullptr);
+  if (value == 0.0f) return 0.0f;
   return negative ? -value : value;
 }
 

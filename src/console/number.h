@@ -11,8 +11,9 @@ namespace console {
 // or an ampersand form (&H hexadecimal, &B binary, &O, &Q or a bare & octal; 16 bits, signed).
 // Never fails: no digits, more than 18 mantissa digits, an exponent letter without digits, an
 // exponent above 324, a power of ten outside -306..306, or an & value wider than 16 bits all
-// give 0. No blanks are skipped. The result may lie outside the single-precision range.
-double ParseNumber(std::string_view text);
+// give 0. No blanks are skipped. The value is rounded once, from its decimal digits to the
+// nearest single-precision number; one beyond the single-precision range is an infinity.
+float ParseNumber(std::string_view text);
 
 // The decimal text of `x`: a sign position (a space, or "-") and the digits; an integral
 // value of up to 16 digits with no point, otherwise up to 16 significant digits of the exact

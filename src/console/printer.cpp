@@ -1,9 +1,10 @@
 // The printer channel: the block of collected bytes not yet handed to the device, the places of
-// the end-of-lines among them, the column before the block and the column as if the block had
-// been sent, and whether a printout is under way.
+// the end-of-lines and of the texts' starts among them, the column before the block and the
+// column as if the block had been sent, and whether a printout is under way.
 #include "console/printer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -14,12 +15,15 @@ namespace {
 
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
+// How much longer the device may print once a break request has been seen.
+constexpr std::chrono::milliseconds kBreakGrace{500};
 
 }  // namespace
 
 struct Printer::State {
   std::function<std::unique_ptr<PrinterDevice>()> make_device;
   std::function<void()> check_break;
+  std::function<bool()> break_pending;
   std::unique_ptr<PrinterDevice> device;
 
   // Bytes collected and not yet handed to the device: block[0, size). It is handed over as soon
@@ -30,6 +34,9 @@ struct Printer::State {
   std::size_t size = 0;
   // The index in `block` of the carriage return of each end-of-line, in order.
   std::vector<std::size_t> line_ends;
+  // The index in `block` where the bytes of each text begin (its own end-of-line first, when
+  // it does not fit), in order: the places where a break request is honoured.
+  std::vector<std::size_t> text_starts;
   // The column after the bytes already handed to the device.
   std::uint16_t sent_column = 0;
   // The column as if `block` had been handed over too.
@@ -83,24 +90,45 @@ struct Printer::State {
     return static_cast<std::uint16_t>(col + (accepted - from));
   }
 
-  // Hands the whole block to the device and forgets it; on a failure the column is the one
-  // left by the bytes the device took.
-  PrinterStatus Hand() {
+  // Hands the block to the device and forgets it; after a failure, or a stop, the column is
+  // the one left by the bytes the device took. Sets `broke` when a break request stopped the
+  // hand-over: once one is seen between device writes, the device goes on to the start of the
+  // next text and no further, for at most kBreakGrace. With `break_seen` the request is known
+  // before the start and the whole block is owed, within the same grace.
+  PrinterStatus Hand(bool& broke, bool break_seen = false) {
+    using Clock = std::chrono::steady_clock;
+    broke = break_seen;
     if (size == 0) return PrinterStatus::Accepted;
     if (!device) device = make_device();
     in_printout = true;
+    std::size_t end = size;
+    Clock::time_point deadline = Clock::now() + kBreakGrace;
+    auto offer_end = [&](std::size_t accepted) {
+      if (!broke && break_pending && break_pending()) {
+        broke = true;
+        const auto next = std::lower_bound(text_starts.begin(), text_starts.end(), accepted);
+        end = next != text_starts.end() ? *next : size;
+        deadline = Clock::now() + kBreakGrace;
+      }
+      return broke && Clock::now() >= deadline ? accepted : end;
+    };
     std::size_t accepted = 0;
-    const PrinterStatus status = device->Send(block.get(), size, accepted);
-    if (status != PrinterStatus::Accepted) column = Replay(std::min(accepted, size));
+    const PrinterStatus status = device->Send(block.get(), size, accepted, offer_end);
+    accepted = std::min(accepted, size);
+    if (status != PrinterStatus::Accepted || accepted < size) column = Replay(accepted);
     sent_column = column;
     size = 0;
     line_ends.clear();
+    text_starts.clear();
     return status;
   }
 
-  // Hands the whole block to the device, raising the device's failure at `where`.
+  // Hands the block to the device: a break request that stopped it ends the program; a
+  // failure of the device is raised at `where`.
   void Flush(const Where& where) {
-    const PrinterStatus status = Hand();
+    bool broke = false;
+    const PrinterStatus status = Hand(broke);
+    if (broke && check_break) check_break();
     if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
   }
 
@@ -114,18 +142,25 @@ struct Printer::State {
 };
 
 Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device,
-                 std::function<void()> check_break)
+                 std::function<void()> check_break, std::function<bool()> break_pending)
     : state_(std::make_unique<State>()) {
   state_->make_device = std::move(device);
   state_->check_break = std::move(check_break);
+  state_->break_pending = std::move(break_pending);
 }
 
 Printer::~Printer() { PrinterDrain(); }
 
 void Printer::PrinterWrite(std::string_view text, const Where& where) {
   State& s = *state_;
+  if (s.break_pending && s.break_pending()) {
+    // The texts collected so far are owed to the paper, as far as the grace allows.
+    bool broke = false;
+    s.Hand(broke, /*break_seen=*/true);
+  }
   if (s.check_break) s.check_break();
   if (text.empty()) return;
+  s.text_starts.push_back(s.size);
   if (s.column + text.size() > static_cast<std::size_t>(kPrinterWidth)) s.CollectEndLine(where);
   s.CollectText(text, where);
 }
@@ -144,7 +179,8 @@ void Printer::PrinterEndPrintout(const Where& where) {
 }
 
 void Printer::PrinterDrain() {
-  state_->Hand();
+  bool broke = false;
+  state_->Hand(broke);
   state_->End();
 }
 

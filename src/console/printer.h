@@ -1,7 +1,9 @@
 // The printer channel: text goes to a printer device with `PrinterColumn` counting the bytes of
 // the current printed line and an automatic end-of-line at `PrinterWidth` (80) columns. Bytes
 // are collected and handed to the device in blocks; the result on paper and in `PrinterColumn`
-// is the same as if they were sent one by one.
+// is the same as if they were sent one by one. A break request counts while a block goes out:
+// the device then prints on to the start of the next text, for at most half a second more,
+// and the rest of the block is dropped.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +20,10 @@ namespace console {
 class Printer {
  public:
   // `device` is made when first needed; `check_break` is called before each text and ends the
-  // program when a break request is pending.
-  Printer(std::function<std::unique_ptr<PrinterDevice>()> device,
-          std::function<void()> check_break);
+  // program when a break request is pending; `break_pending`, when given, tells whether one is
+  // pending without taking it, and is asked while a block goes out.
+  Printer(std::function<std::unique_ptr<PrinterDevice>()> device, std::function<void()> check_break,
+          std::function<bool()> break_pending = {});
   ~Printer();
 
   // Sends `text` without an end-of-line.
@@ -33,7 +36,8 @@ class Printer {
   // goes out now), raising the first failure of either.
   void PrinterEndPrintout(const Where& where = Where::current());
   // Hands every collected byte to the device and ends the printout, ignoring a failure (the
-  // printout was left by an error, or the program is ending).
+  // printout was left by an error, or the program is ending); a break request stops it as it
+  // stops any hand-over, and stays pending.
   void PrinterDrain();
 
   // The bytes counted on the current printed line.

@@ -25,6 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest wait for a busy command before the channel is asked again where the offer ends.
+constexpr std::chrono::milliseconds kWaitSlice{100};
+
 // The milliseconds left until `deadline`, never below 0, for poll().
 int MillisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -138,25 +141,36 @@ PrinterStatus CommandPrinter::WriteFailed(int error) {
 }
 
 PrinterStatus CommandPrinter::Send(const std::uint8_t* bytes, std::size_t size,
-                                   std::size_t& accepted) {
+                                   std::size_t& accepted, const PrinterOfferEnd& offer_end) {
   accepted = 0;
   if (ended_early_) return early_status_;
   if (pid_ < 0 && !Start()) return PrinterStatus::TimeOut;
+  // Where the offer ends now, as the channel says between writes.
+  auto offer = [&] { return offer_end ? std::min(offer_end(accepted), size) : size; };
+  std::size_t end = size;
   Clock::time_point last_taken = Clock::now();
-  while (accepted < size) {
-    const ssize_t n = write(input_, bytes + accepted, size - accepted);
+  while (accepted < end) {
+    const ssize_t n = write(input_, bytes + accepted, end - accepted);
     if (n > 0) {
       accepted += static_cast<std::size_t>(n);
       last_taken = Clock::now();
+      if (accepted < end) end = offer();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      end = offer();
+      continue;
+    }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return WriteFailed(errno);
-    // The pipe is full: wait until the command reads, for at most the rest of the stall limit.
+    // The pipe is full: wait until the command reads, for at most the rest of the stall limit,
+    // in slices after each of which the channel is asked again where the offer ends.
     const Clock::time_point deadline = last_taken + limits_.stall;
     if (Clock::now() >= deadline) return PrinterStatus::TimeOut;
+    end = offer();
+    if (accepted >= end) break;
     pollfd p{input_, POLLOUT, 0};
-    if (poll(&p, 1, MillisecondsUntil(deadline)) < 0 && errno != EINTR) {
+    const Clock::time_point slice_end = std::min(deadline, Clock::now() + kWaitSlice);
+    if (poll(&p, 1, MillisecondsUntil(slice_end)) < 0 && errno != EINTR) {
       return WriteFailed(errno);
     }
   }

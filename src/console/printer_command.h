@@ -29,8 +29,10 @@ class CommandPrinter final : public PrinterDevice {
   ~CommandPrinter() override;
 
   // Starts the command when no run is in progress, then writes the bytes to its input, waiting
-  // while it is busy until it takes nothing for the stall limit.
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override;
+  // while it is busy until it takes nothing for the stall limit; asks `offer_end` after each
+  // write that left bytes over and at least every 100 ms while it waits.
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                     const PrinterOfferEnd& offer_end) override;
 
   // Closes the command's input and waits for it to end, for at most the finish limit; a
   // command still running then is killed. Accepted when the run ended with status 0 or when

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace console {
@@ -37,13 +38,19 @@ const PrinterCause* PrinterCauseOf(int number);
 // The error number of a failed status: 27 out of paper, 57 I/O error, 24 time-out.
 inline int PrinterErrorNumber(PrinterStatus status) { return CauseOf(status).number; }
 
+// Asked by a device while it takes an offer, with the count of bytes taken so far: where the
+// offer ends now, at or after that count. Past the end the device takes nothing more.
+using PrinterOfferEnd = std::function<std::size_t(std::size_t accepted)>;
+
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   // Offers `size` bytes. Sets `accepted` to how many were taken, in order, and returns
-  // Accepted when all were, or the failure that stopped the rest.
-  virtual PrinterStatus Send(const std::uint8_t* bytes, std::size_t size,
-                             std::size_t& accepted) = 0;
+  // Accepted when all were, or the failure that stopped the rest. A device that takes the
+  // bytes in several writes asks `offer_end` (when set) between them and at least every 100 ms
+  // while it waits, and stops with Accepted once it has taken the bytes up to the end given.
+  virtual PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                             const PrinterOfferEnd& offer_end) = 0;
   // Ends the printout that the bytes sent since the last end belong to. Accepted, or the
   // failure known only now. Files and character devices have nothing to do.
   virtual PrinterStatus EndPrintout() { return PrinterStatus::Accepted; }

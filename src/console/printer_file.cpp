@@ -27,6 +27,8 @@ namespace {
 constexpr std::chrono::milliseconds kStallLimit{5000};
 // The pause before asking again a device that says it is ready but takes nothing.
 constexpr std::chrono::milliseconds kRetryPause{10};
+// The longest wait for a busy device before the channel is asked again where the offer ends.
+constexpr std::chrono::milliseconds kWaitSlice{100};
 
 // Whether `path` names something under /dev/, where nothing is ever created.
 bool UnderDev(const std::string& path) {
@@ -50,8 +52,10 @@ class FilePrinter final : public PrinterDevice {
     if (fd_ >= 0) close(fd_);
   }
 
-  // Writes the bytes, waiting for a device that is busy until it takes nothing for 5 seconds.
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override;
+  // Writes the bytes, waiting for a device that is busy until it takes nothing for 5 seconds;
+  // asks `offer_end` after each write that left bytes over and before each wait.
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                     const PrinterOfferEnd& offer_end) override;
 
  private:
   // Opens the device; false when it cannot be opened now.
@@ -85,36 +89,46 @@ int FilePrinter::PortStatus() const {
   return status & 0xFF;
 }
 
-PrinterStatus FilePrinter::Send(const std::uint8_t* bytes, std::size_t size,
-                                std::size_t& accepted) {
+PrinterStatus FilePrinter::Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                                const PrinterOfferEnd& offer_end) {
   using Clock = std::chrono::steady_clock;
   accepted = 0;
   if (fd_ < 0 && !Open()) return PrinterStatus::TimeOut;
+  // Where the offer ends now, as the channel says between writes.
+  auto offer = [&] { return offer_end ? std::min(offer_end(accepted), size) : size; };
+  std::size_t end = size;
   Clock::time_point last_taken = Clock::now();
   bool said_ready = false;
-  while (accepted < size) {
-    const ssize_t n = write(fd_, bytes + accepted, size - accepted);
+  while (accepted < end) {
+    const ssize_t n = write(fd_, bytes + accepted, end - accepted);
     if (n > 0) {
       accepted += static_cast<std::size_t>(n);
       last_taken = Clock::now();
       said_ready = false;
+      if (accepted < end) end = offer();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      end = offer();
+      continue;
+    }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       return PrinterFailure(errno, PortStatus());
     }
-    // Busy: wait until the device can take more, for at most the rest of the stall limit.
+    // Busy: wait until the device can take more, for at most the rest of the stall limit, in
+    // slices after each of which the channel is asked again where the offer ends.
     auto left = kStallLimit -
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_taken);
     if (left <= std::chrono::milliseconds::zero()) return PrinterFailure(0, PortStatus());
+    end = offer();
+    if (accepted >= end) break;
     if (said_ready) {
       std::this_thread::sleep_for(std::min(left, kRetryPause));
       said_ready = false;
       continue;
     }
     pollfd p{fd_, POLLOUT, 0};
-    const int r = poll(&p, 1, static_cast<int>(left.count()) + 1);
+    const int r = poll(&p, 1, static_cast<int>(std::min(left, kWaitSlice).count()) + 1);
     if (r > 0) said_ready = true;
     if (r < 0 && errno != EINTR) return PrinterFailure(errno, PortStatus());
   }

@@ -3,6 +3,7 @@
 // buffer they are converted into.
 #include "console/printer_utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -38,8 +39,8 @@ const std::array<Encoded, 256>& Table() {
 
 Utf8Printer::Utf8Printer(std::unique_ptr<PrinterDevice> device) : device_(std::move(device)) {}
 
-PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size,
-                                std::size_t& accepted) {
+PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                                const PrinterOfferEnd& offer_end) {
   const auto& table = Table();
   // Each byte's form is stored whole (four bytes, the last ones spare) and the end moves on by
   // its length: one store a byte, without a branch.
@@ -51,19 +52,42 @@ PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size,
     out += e.size;
   }
   const std::size_t length = static_cast<std::size_t>(out - converted_.data());
+  // The bytes whose whole UTF-8 form lies within the first `taken` converted bytes, and
+  // whether the form of the next one has begun.
+  auto whole = [&](std::size_t taken, bool& begun) {
+    std::size_t n = 0;
+    std::size_t form_end = 0;
+    for (; n < size; ++n) {
+      const std::size_t next = form_end + table[bytes[n]].size;
+      if (next > taken) break;
+      form_end = next;
+    }
+    begun = form_end < taken;
+    return n;
+  };
+  // The length of the UTF-8 form of the first `n` bytes.
+  auto form_length = [&](std::size_t n) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) total += table[bytes[i]].size;
+    return total;
+  };
+  PrinterOfferEnd converted_end;
+  if (offer_end) {
+    converted_end = [&](std::size_t taken) {
+      bool begun = false;
+      const std::size_t done = whole(taken, begun);
+      return form_length(std::min(size, std::max(offer_end(done), done + (begun ? 1 : 0))));
+    };
+  }
   std::size_t taken = 0;
-  const PrinterStatus status =
-      device_->Send(reinterpret_cast<const std::uint8_t*>(converted_.data()), length, taken);
-  if (status == PrinterStatus::Accepted) {
+  const PrinterStatus status = device_->Send(
+      reinterpret_cast<const std::uint8_t*>(converted_.data()), length, taken, converted_end);
+  if (status == PrinterStatus::Accepted && taken >= length) {
     accepted = size;
     return status;
   }
-  // The bytes whose whole UTF-8 form went out.
-  accepted = 0;
-  for (std::size_t end = 0; accepted < size; ++accepted) {
-    end += table[bytes[accepted]].size;
-    if (end > taken) break;
-  }
+  bool begun = false;
+  accepted = whole(taken, begun);
   return status;
 }
 

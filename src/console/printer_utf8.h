@@ -16,8 +16,10 @@ class Utf8Printer final : public PrinterDevice {
   explicit Utf8Printer(std::unique_ptr<PrinterDevice> device);
 
   // Hands the UTF-8 form of the bytes to the device. A byte counts as accepted when the whole
-  // of its UTF-8 form was.
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override;
+  // of its UTF-8 form was; where `offer_end` ends the offer, the device still finishes the form
+  // of the byte it has begun.
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                     const PrinterOfferEnd& offer_end) override;
   // Ends the device's printout.
   PrinterStatus EndPrintout() override;
 

@@ -7,12 +7,15 @@ namespace program {
 
 Services::Services(console::KeySource& keys, console::ToneSink& tones, console::Host& host,
                    PrinterFactory make_printer)
-    : con(keys, tones, host,
+    : files([this] { con.CheckBreak(); }),
+      con(keys, tones, host,
           [this] {
             files.FileCloseAll();
             printer.PrinterDrain();
           }),
-      printer(std::move(make_printer), [this] { con.CheckBreak(); }),
+      printer(
+          std::move(make_printer), [this] { con.CheckBreak(); },
+          [this] { return con.BreakPending(); }),
       program(con, files, printer, trap) {}
 
 }  // namespace program

@@ -1,8 +1,9 @@
 // The running services of one program, built and wired in one place: the console on a key
 // source, a tone sink and a host; the sequential files; the printer channel on a printer
 // device made at the first printout; the error trap; and the `Program` over them. A break
-// request seen by the console or by the printer ends the program the one way, and the end of
-// the program closes every file and sends out what the printer still holds.
+// request seen by the console, by the printer or by a file read waiting for data ends the
+// program the one way, and the end of the program closes every file and sends out what the
+// printer still holds.
 #pragma once
 
 #include <functional>

@@ -1,9 +1,6 @@
 // The diocese register load and the diocese name table with its fill spaces.
 #include "scopes/register.h"
 
-#include <cfloat>
-#include <limits>
-
 #include "console/text.h"
 
 namespace scopes {
@@ -240,14 +237,6 @@ constexpr const char8_t* kNames[kDioceses] = {
     u8"Terni Narni Amelia             ",                           // 226
 };
 
-// The single-precision value of a number read from the register; values beyond its range keep
-// their sign as infinities.
-float ToSingle(double x) {
-  if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
-  if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(x);
-}
-
 }  // namespace
 
 const std::array<std::string, kDioceses>& DiocesiNameTable() {
@@ -265,7 +254,7 @@ void LoadRegister(program::Program& p) {
   for (int k = 1; k <= kDioceses; ++k) {
     p.files.FileReadNumber(program::kRegisterFile);
     p.files.FileReadNumber(program::kRegisterFile);
-    p.DiocesiStatus[k] = ToSingle(p.files.FileReadNumber(program::kRegisterFile));
+    p.DiocesiStatus[k] = p.files.FileReadNumber(program::kRegisterFile);
   }
 }
 

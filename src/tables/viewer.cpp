@@ -103,10 +103,11 @@ void ViewTable(program::Program& p) {
   program::KeypressWait(p);
   con.ClearScreen();
 
-  // The text page: at most 12 string fields, one per row.
+  // The text page: at most 12 string fields, one per row. Blanks with nothing behind them hold
+  // no field, so they end the page as the end of the file does (label 3100).
   files.FileOpenInput(program::kTextFile, p.TextFileName);
   for (int row = 1;; ++row) {
-    if (files.FileAtEnd(program::kTextFile)) break;  // label 3100
+    if (files.FileAtEndOfFields(program::kTextFile)) break;
     if (row == 13) {
       files.FileClose(program::kTextFile);
       break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "support/fakes.h"
 
@@ -310,6 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  0,
                                  "1234567890123456789"},
                       AnswerCase{"ExponentBeyondRange", {"1", "e", "4", "0", "0"}, 0, "1e400"},
+                      // Rounded once to the nearest single: 16777218, not the tie 16777216.
+                      AnswerCase{"RoundsOnce",
+                                 {"1", "6", "7", "7", "7", "2", "1", "7", ".", "0", "0", "0", "0",
+                                  "0", "0", "0", "0", "1"},
+                                 16777218.0f,
+                                 "16777217.000000001"},
                       AnswerCase{"BackspaceRemovesLast", {"3", "4", "\x08"}, 3, "3"},
                       AnswerCase{"LeftArrowRemovesLast", {"7", "2", kLeft, "1"}, 71, "71"},
                       AnswerCase{"BackspaceOnEmptyLine", {"\x08", "\x08", "4"}, 4, "4"},
@@ -336,6 +343,13 @@ TEST(Console, AskNumberTooLargeForANumberRaisesSix) {
   ConsoleRig small;
   small.keys.Answer("3.4e38");
   EXPECT_FLOAT_EQ(small.con.AskNumber(""), 3.4e38f);
+  // Whatever rounds to the largest single fits; from FLT_MAX + 2^103 on nothing does.
+  ConsoleRig top;
+  top.keys.Answer("3.4028235677973365E38");
+  EXPECT_EQ(top.con.AskNumber(""), std::numeric_limits<float>::max());
+  ConsoleRig over;
+  over.keys.Answer("3.4028235677973367E38");
+  EXPECT_EQ(ErrorOf([&] { over.con.AskNumber(""); }), 6);
 }
 
 TEST(Console, AskNumberWaitsForKeysAndShowsTheCursorMeanwhile) {

@@ -2,6 +2,7 @@
 // temporary directory that is the current directory while the case runs.
 #include "console/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -139,14 +140,14 @@ TEST_F(FilesTest, LinesAcrossBlockEdges) {
 struct NumberCase {
   const char* name;
   std::string bytes;
-  std::vector<double> numbers;
+  std::vector<float> numbers;
 };
 
 class FilesNumbers : public FilesTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(FilesNumbers, ReadsEveryFieldThenMeetsTheEnd) {
   OpenWith(GetParam().bytes);
-  for (double number : GetParam().numbers) EXPECT_EQ(files_.FileReadNumber(1), number);
+  for (float number : GetParam().numbers) EXPECT_EQ(files_.FileReadNumber(1), number);
   EXPECT_EQ(files_.FileAtEnd(1), -1);
   EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(1); }), 62);
 }
@@ -170,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"Ampersand", "&HFFFF,&B101", {-1, 5}},
         NumberCase{"Register", "1,2,0\r\n3,4,1\r\n5 6 2\r\n", {1, 2, 0, 3, 4, 1, 5, 6, 2}},
         NumberCase{"BeforeMark", "5 \x1A 6", {5}},
+        // Rounded once to the nearest single, not through a double onto the midpoint.
+        NumberCase{"RoundsOnce", "16777217.000000001,1.00000005960464478", {16777218, 1.0000001f}},
         NumberCase{"FieldCutAt255", "1" + std::string(254, 'x') + "7", {1, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -240,6 +243,33 @@ TEST_F(FilesTest, FieldReadOfBlanksFailsAndLeavesTheEnd) {
   EXPECT_EQ(ErrorOf([&] { files_.FileReadNumber(1); }), 62);
   EXPECT_EQ(files_.FileAtEnd(1), -1);
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
+}
+
+// The end of the fields: the blanks a field read would skip first, then the end of data.
+TEST_F(FilesTest, EndOfFieldsIsTheEndOfDataBehindBlanks) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int at_end;
+    std::string then;  // the line read next when a field is left
+  };
+  for (const Case& c :
+       {Case{"no bytes", "", -1, ""}, Case{"blanks", "   ", -1, ""},
+        Case{"blanks before the mark", "  \x1A x", -1, ""},
+        Case{"blanks past a block", std::string(70000, ' '), -1, ""},
+        Case{"blanks then a field", "  Roma\r\n", 0, "Roma"},
+        Case{"a tab is a field", " \t", 0, "\t"}, Case{"a line end is a field", " \r\n", 0, ""}}) {
+    OpenWith(c.bytes);
+    EXPECT_EQ(files_.FileAtEndOfFields(1), c.at_end) << c.name;
+    if (c.at_end == 0) {
+      EXPECT_EQ(files_.FileReadLine(1), c.then) << c.name;
+    } else {
+      EXPECT_EQ(files_.FileAtEnd(1), -1) << c.name;
+      EXPECT_EQ(ErrorOf([&] { files_.FileReadString(1); }), 62) << c.name;
+    }
+    files_.FileClose(1);
+  }
+  EXPECT_EQ(ErrorOf([&] { files_.FileAtEndOfFields(1); }), 54);
 }
 
 TEST_F(FilesTest, NumberNotOpenFails) {
@@ -373,6 +403,55 @@ TEST_F(FilesTest, FifoInPlaceOfAFileOpensWithoutWaiting) {
   files_.FileOpenInput(1, "N061");
   EXPECT_EQ(files_.FileAtEnd(1), -1);
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
+}
+
+// A file that is no regular file may have nothing to send: the read waits for it and runs the
+// owner's `while_waiting` meanwhile, which may end the wait for good (here by throwing).
+TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
+  struct Stop {};
+  struct Case {
+    const char* name;
+    bool fifo;
+    std::string before;   // written before the read
+    std::string on_wait;  // written by the hook when it first runs
+    int stop_at;          // the hook's call that throws, 0 for none
+    int calls;            // how often the hook runs
+    std::string line;     // the line read; empty when the read is stopped
+  };
+  // The byte after the line end is there too: otherwise the read would wait to see whether
+  // more LFs follow.
+  for (const Case& c : {Case{"regular file", false, "abc\r\nx", "", 1, 0, "abc"},
+                        Case{"data waiting in a FIFO", true, "abc\r\nx", "", 1, 0, "abc"},
+                        Case{"data coming later", true, "", "abc\r\nx", 0, 1, "abc"},
+                        Case{"nothing ever sent", true, "", "", 1, 1, ""}}) {
+    int writer = -1;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo("P", 0600), 0);
+      writer = open("P", O_RDWR);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(write(writer, c.before.data(), c.before.size()), ssize_t(c.before.size()));
+    } else {
+      Write("P", c.before);
+    }
+    int calls = 0;
+    console::Files files([&] {
+      ++calls;
+      if (calls == c.stop_at) throw Stop{};
+      if (calls == 1) {
+        ASSERT_EQ(write(writer, c.on_wait.data(), c.on_wait.size()), ssize_t(c.on_wait.size()));
+      }
+    });
+    files.FileOpenInput(1, "P");
+    if (c.line.empty()) {
+      EXPECT_THROW(files.FileReadLine(1), Stop) << c.name;
+    } else {
+      EXPECT_EQ(files.FileReadLine(1), c.line) << c.name;
+    }
+    EXPECT_EQ(calls, c.calls) << c.name;
+    files.FileCloseAll();
+    if (writer >= 0) close(writer);
+    std::filesystem::remove("P");
+  }
 }
 
 }  // namespace

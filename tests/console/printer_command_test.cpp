@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
+
 namespace {
+
+using testing_support::Contents;
 
 using console::CommandLimits;
 using console::CommandPrinter;
@@ -31,21 +35,13 @@ const std::string kMoreThanAPipe(1 << 20, 'x');
 
 class CommandPrinterTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "printer_command_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  testing_support::ScratchFolder scratch;
+  const std::string dir = scratch.path();
 
   static PrinterStatus Send(CommandPrinter& device, const std::string& text,
                             std::size_t& accepted) {
-    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted);
+    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted,
+                       {});
   }
 
   // `command` with the folder's path in place of every DIR.
@@ -102,8 +98,6 @@ class CommandPrinterTest : public testing::Test {
       usleep(1000);
     }
   }
-
-  std::string dir;
 };
 
 TEST_F(CommandPrinterTest, EachPrintoutIsOneRunThatGetsExactlyItsBytes) {

@@ -13,7 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "support/folders.h"
+
 namespace {
+
+using testing_support::Contents;
 
 using console::PrinterChoice;
 using console::PrinterEncoding;
@@ -44,9 +48,6 @@ TEST(PrinterEncoding, ValuesAreReadInAnyCase) {
 class SystemPrinterTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "printer_system_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     namespace fs = std::filesystem;
     for (const char* folder : {"/bin", "/noexec", "/folder/lp"})
       fs::create_directories(dir + folder);
@@ -55,20 +56,14 @@ class SystemPrinterTest : public testing::Test {
     Script(dir + "/noexec/lp", "exit 0");
     fs::permissions(dir + "/noexec/lp", fs::perms::owner_read | fs::perms::owner_write);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   // Writes a shell script at `path` that runs `body`, runnable by its owner.
   static void Script(const std::string& path, const std::string& body) {
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::string dir;
+  testing_support::ScratchFolder scratch;
+  const std::string dir = scratch.path();
 };
 
 TEST_F(SystemPrinterTest, TheSettingOrWhatStandsInForIt) {
@@ -137,7 +132,7 @@ TEST_F(SystemPrinterTest, CommandsReceiveUtf8AndFilesCodePage437UnlessTold) {
     auto device = console::OpenPrinter(c.choice, c.encoding);
     std::size_t accepted = 0;
     EXPECT_EQ(device->Send(reinterpret_cast<const std::uint8_t*>(printout.data()), printout.size(),
-                           accepted),
+                           accepted, {}),
               console::PrinterStatus::Accepted);
     EXPECT_EQ(accepted, printout.size());
     EXPECT_EQ(device->EndPrintout(), console::PrinterStatus::Accepted);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -26,8 +27,11 @@
 #include "console/printer_system.h"
 #include "program/services.h"
 #include "support/fakes.h"
+#include "support/folders.h"
 
 namespace {
+
+using testing_support::Contents;
 
 using testing_support::operator<<;  // names a case in test output
 
@@ -43,6 +47,11 @@ struct Paper {
   // The index of the first byte refused (counted over the whole run), and the answer then.
   std::size_t fail_at = kNever;
   PrinterStatus failure = PrinterStatus::TimeOut;
+  // How many bytes one device write takes.
+  std::size_t write_size = kNever;
+  // Once the paper holds this many bytes, `on_paper` runs once (a break request comes in).
+  std::size_t event_at = kNever;
+  std::function<void()> on_paper;
   // How many bytes stood on the paper at each end of a printout, and the answer to an end.
   std::vector<std::size_t> ends_at;
   PrinterStatus end_answer = PrinterStatus::Accepted;
@@ -51,14 +60,27 @@ struct Paper {
 class FakePrinter : public console::PrinterDevice {
  public:
   explicit FakePrinter(Paper& paper) : paper_(paper) {}
-  // Takes bytes up to the failing index, then answers the chosen failure.
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override {
+  // Takes bytes in writes of `write_size` up to the failing index, then answers the chosen
+  // failure; asks where the offer ends between its writes.
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                     const console::PrinterOfferEnd& offer_end) override {
     ++paper_.sends;
-    const std::size_t room =
-        paper_.fail_at > paper_.bytes.size() ? paper_.fail_at - paper_.bytes.size() : 0;
-    accepted = std::min(size, room);
-    paper_.bytes.append(reinterpret_cast<const char*>(bytes), accepted);
-    return accepted == size ? PrinterStatus::Accepted : paper_.failure;
+    accepted = 0;
+    std::size_t end = size;
+    while (accepted < end) {
+      const std::size_t room =
+          paper_.fail_at > paper_.bytes.size() ? paper_.fail_at - paper_.bytes.size() : 0;
+      if (room == 0) return paper_.failure;
+      const std::size_t n = std::min({end - accepted, room, paper_.write_size});
+      paper_.bytes.append(reinterpret_cast<const char*>(bytes) + accepted, n);
+      accepted += n;
+      if (paper_.bytes.size() >= paper_.event_at && paper_.on_paper) {
+        paper_.event_at = kNever;
+        paper_.on_paper();
+      }
+      if (accepted < end && offer_end) end = std::min(size, offer_end(accepted));
+    }
+    return PrinterStatus::Accepted;
   }
   // Notes where the printout ended and gives the chosen answer.
   PrinterStatus EndPrintout() override {
@@ -354,6 +376,48 @@ TEST_F(PrinterTest, BreakRequestHandsOverWhatWasCollectedAndEnds) {
   }
 }
 
+// A break request that comes while a block goes out: the device prints on to the start of the
+// next text and takes nothing more; the program ends, except after a drain, which leaves the
+// request for the next text.
+struct BreakCase {
+  const char* name;
+  std::size_t write_size;  // bytes per device write
+  std::size_t break_at;    // the paper's length when the request comes
+  std::size_t paper;       // the paper's length in the end
+  bool drain;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterBreaks : public PrinterTest, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(PrinterBreaks, StopAtTheNextTextAndDropTheRest) {
+  const BreakCase& c = GetParam();
+  paper.write_size = c.write_size;
+  paper.event_at = c.break_at;
+  paper.on_paper = [this] { break_pending = true; };
+  if (c.drain) {
+    EXPECT_EQ(Print(Fifties(10), /*flush=*/false), 0);
+    printer.PrinterDrain();
+    EXPECT_EQ(ends, 0);
+    EXPECT_THROW(printer.PrinterWrite(Bytes(50)), ProgramEnded);
+  } else {
+    EXPECT_THROW(Print(Fifties(2000)), ProgramEnded);
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(paper.bytes, FiftiesPaper(2000, c.paper));
+}
+
+// Texts start at 0, then every 52 bytes from 50 on (each with its own "\r\n" first); the first
+// block ends with the text that ends at 65570.
+INSTANTIATE_TEST_SUITE_P(
+    Printer, PrinterBreaks,
+    testing::Values(BreakCase{"InsideAText", 100, 1000, 1038, false},
+                    BreakCase{"AtTheStartOfAText", 2, 1038, 1038, false},
+                    BreakCase{"InsideTheLastTextOfTheBlock", 20, 65540, 65570, false},
+                    BreakCase{"WhileDraining", 10, 100, 102, true}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+
 TEST_F(PrinterTest, BreakRequestIsHonouredForAnEmptyTextButNotByEndLine) {
   break_pending = true;
   printer.PrinterEndLine();
@@ -435,25 +499,15 @@ TEST_F(PrinterTest, APrintoutWithoutABytePrintsNothing) {
 // The system printer on real files and devices in a fresh folder.
 class PrinterSystemDevice : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "printer_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  testing_support::ScratchFolder scratch;
+  const std::string dir = scratch.path();
 
   // Sends `text` to the device and returns its answer, with the count it took in `accepted`.
   static PrinterStatus Send(console::PrinterDevice& device, const std::string& text,
                             std::size_t& accepted) {
-    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted);
+    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted,
+                       {});
   }
-
-  std::string dir;
 };
 
 TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended) {

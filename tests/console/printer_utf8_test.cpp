@@ -16,14 +16,20 @@ namespace {
 
 using console::PrinterStatus;
 
-// Keeps the bytes it takes; takes at most `room` of them over the whole run.
+// Keeps the bytes it takes; takes at most `room` of them over the whole run. With an
+// `offer_end` it takes them one by one and asks where the offer ends after each.
 class Tape : public console::PrinterDevice {
  public:
   Tape(std::string& paper, std::size_t room) : paper_(paper), room_(room) {}
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted) override {
-    accepted = std::min(size, room_ - std::min(room_, paper_.size()));
-    paper_.append(reinterpret_cast<const char*>(bytes), accepted);
-    return accepted == size ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
+  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                     const console::PrinterOfferEnd& offer_end) override {
+    const std::size_t room = std::min(size, room_ - std::min(room_, paper_.size()));
+    std::size_t end = room;
+    for (accepted = 0; accepted < end;) {
+      paper_ += static_cast<char>(bytes[accepted++]);
+      if (offer_end && accepted < end) end = std::min(room, offer_end(accepted));
+    }
+    return accepted == size || end < room ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
   }
 
  private:
@@ -39,7 +45,7 @@ std::string Converted(const std::string& bytes, std::size_t room, std::size_t& a
   std::string paper;
   console::Utf8Printer printer(std::make_unique<Tape>(paper, room));
   status =
-      printer.Send(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), accepted);
+      printer.Send(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), accepted, {});
   return paper;
 }
 
@@ -83,6 +89,33 @@ TEST(Utf8Printer, AByteCountsAsTakenOnlyWithItsWholeCharacter) {
                                                          .substr(0, room));
     EXPECT_EQ(status, PrinterStatus::TimeOut);
     EXPECT_EQ(accepted, accepted_after[room]);
+  }
+}
+
+// The channel ends the offer in code page bytes, asked after each UTF-8 byte the device takes:
+// a character begun is finished, and the count accepted is that of whole characters.
+TEST(Utf8Printer, AnOfferEndedEarlyFinishesTheCharacterBegun) {
+  // "a│b" goes out as a, E2 94 82, b.
+  const std::string in =
+      "a\xb3"
+      "b";
+  struct Case {
+    int stop_at;  // the question after which the channel ends the offer where it stands
+    std::string paper;
+    std::size_t accepted;
+  };
+  for (const Case& c : {Case{1, "a", 1}, Case{2, "a│", 2}, Case{4, "a│", 2}, Case{5, "a│b", 3}}) {
+    SCOPED_TRACE(c.stop_at);
+    std::string paper;
+    console::Utf8Printer printer(std::make_unique<Tape>(paper, kAll));
+    int asked = 0;
+    std::size_t accepted = 0;
+    const PrinterStatus status =
+        printer.Send(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), accepted,
+                     [&](std::size_t done) { return ++asked >= c.stop_at ? done : in.size(); });
+    EXPECT_EQ(status, PrinterStatus::Accepted);
+    EXPECT_EQ(paper, c.paper);
+    EXPECT_EQ(accepted, c.accepted);
   }
 }
 

@@ -7,10 +7,16 @@ Data:
   Table lines are recognisable by their place: `table_lines(name, n)` gives n lines of 79
   characters, line k reading "│ <name> riga <k> ......│", so that a test can tell from the
   screen which line of which file stands on a row.
+  FIFOs stand in for files and printers that misbehave: one whose pipe is full and never read
+  (`stalled_fifo`), one whose writer never writes (`silent_fifo`), and one read slowly by a
+  thread of the test (`SlowFifoReader`).
 """
 
+import fcntl
 import hashlib
 import os
+import threading
+import time
 from typing import Dict, Iterable, List, Optional
 
 DIOCESES = 226
@@ -118,3 +124,76 @@ def stalled_fifo(path: str) -> int:
     finally:
         os.close(writer)
     return reader
+
+
+def silent_fifo(path: str) -> int:
+    """Makes a FIFO at `path` with a writer that never writes.
+
+    Returns the writer's descriptor, opened for reading and writing so that the open needs no
+    reader; the caller closes it when done. A reader of the FIFO waits for data that never come.
+    """
+    os.mkfifo(path)
+    return os.open(path, os.O_RDWR)
+
+
+class SlowFifoReader:
+    """A FIFO at `path` on a pipe of 4 KiB whose reader, a thread of the test process, takes at
+    most `rate` bytes once a second: a printer that keeps taking bytes, slowly.
+
+    `received` holds what it has read; `close` stops it, reads what is left in the pipe and
+    returns everything the FIFO was given.
+    """
+
+    PIPE_SIZE = 4096
+    F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
+
+    def __init__(self, path: str, rate: int = 1024):
+        self.path = path
+        self.rate = rate
+        self.received = bytearray()
+        os.mkfifo(path)
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        fcntl.fcntl(self.fd, self.F_SETPIPE_SZ, self.PIPE_SIZE)
+        self.lock = threading.Lock()
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        while not self.stop.wait(1.0):
+            try:
+                data = os.read(self.fd, self.rate)
+            except BlockingIOError:
+                continue
+            with self.lock:
+                self.received += data
+
+    def wait_received(self, count: int, timeout: float = 10.0):
+        """Waits until the reader has taken at least `count` bytes."""
+        deadline = time.monotonic() + timeout
+        while True:
+            with self.lock:
+                if len(self.received) >= count:
+                    return
+            if time.monotonic() > deadline:
+                raise AssertionError("the slow printer got %d bytes, not %d" %
+                                     (len(self.received), count))
+            time.sleep(0.02)
+
+    def close(self) -> bytes:
+        """Stops the reader and returns every byte the FIFO was given."""
+        if self.fd < 0:
+            return bytes(self.received)
+        self.stop.set()
+        self.thread.join()
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                break
+            if not data:
+                break
+            self.received += data
+        os.close(self.fd)
+        self.fd = -1
+        return bytes(self.received)

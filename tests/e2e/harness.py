@@ -512,6 +512,30 @@ class Session:
                 raise AssertionError("no program process under the pane's shell %d" % shell)
             time.sleep(POLL_INTERVAL)
 
+    def system_call(self) -> str:
+        """Returns the system call the program is in, with its arguments, as
+        /proc/PID/syscall shows it ("running" while it runs)."""
+        with open("/proc/%d/syscall" % self.program_pid()) as f:
+            return f.read().strip()
+
+    def wait_asleep(self, other_than: Optional[str] = None,
+                    timeout: float = DEFAULT_TIMEOUT) -> str:
+        """Waits until the program sleeps in a system call, the same in two readings in a row,
+        other than `other_than` (what `system_call` gave before) when that is given; returns
+        that call."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while True:
+            current = self.system_call()
+            asleep = current != "running" and current != other_than
+            if asleep and current == previous:
+                return current
+            previous = current if asleep else None
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not settle in a system call (now %r)%s" %
+                                     (current, self._ended_note()))
+            time.sleep(POLL_INTERVAL)
+
     def close(self):
         """Ends the session and what runs in it."""
         self.server.run("kill-session", "-t", self.name, check=False)

@@ -1,7 +1,8 @@
 """End-to-end tests of every way the program ends: the menus' exit answers, Ctrl+C at the next
-printed text (also while a print command takes its time), the signals that end a process (and
-those ignored when it started, which stay ignored), the fatal report of a bad register, no
-terminal or one it cannot drive, an unknown printer encoding, and the command-line options.
+printed text, while a data file sends nothing, during a slow printout and while a print
+command takes its time, the signals that end a process (and those ignored when it started,
+which stay ignored), the fatal report of a bad register, no terminal or one it cannot drive, an
+unknown printer encoding, and the command-line options.
 
 Data: the exit status, stderr and `stty -a` that the pane's wrapper shell records after the
 program ends (status 128+n when signal n ended it); for the runs without a terminal, those of a
@@ -19,9 +20,9 @@ import unittest
 
 import fixtures
 import harness
-from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NO_DATA_PROMPT, WIDE_BOTTOM, E2ECase,
-                     start_national_printout, to_main_menu, wait_action_menu, wait_prompt,
-                     wait_title)
+from harness import (DIOCESE_PROMPT, MAIN_PROMPT, NARROW_BOTTOM, NO_DATA_PROMPT, WIDE_BOTTOM,
+                     E2ECase, start_national_printout, to_main_menu, wait_action_menu,
+                     wait_prompt, wait_title)
 from test_printing import printout
 
 
@@ -101,6 +102,68 @@ class ExitsTest(E2ECase):
         s.keys("C-c")
         s.keys("Space")
         self.assert_ended_cleanly(s, 0)
+
+    def test_ctrl_c_ends_a_wait_on_a_data_file_that_sends_nothing(self):
+        # Each file in turn is a FIFO whose writer never writes: the program sleeps in its read
+        # (not in a key wait) when Ctrl+C comes, and ends there as at a printed text.
+        line = fixtures.table_line
+        pages = [(24, WIDE_BOTTOM), (3, line("N061", 25)), (23, NARROW_BOTTOM),
+                 (3, line("N061", 64))]
+        cases = [
+            # what, the FIFO, the answers after the title screen, the table pages turned
+            ("the register at start-up", "ANAG06", None, 0),
+            ("the table data file, viewed", "N061", ["1", "1"], 0),
+            ("the table data file, printed", "N061", ["1", "3"], 0),
+            ("the table text file", "NT061", ["1", "1"], 4),
+        ]
+        for number, (what, name, answers, turned) in enumerate(cases):
+            with self.subTest(what):
+                data = fixtures.yearbook(self.folder("yearbook%d" % number))
+                fifo = os.path.join(data, name)
+                os.remove(fifo)
+                self.addCleanup(os.close, fixtures.silent_fifo(fifo))
+                s = self.start(data)
+                key_wait = None  # the system call of the last key wait
+                if answers is None:
+                    self.wait_open(s.program_pid(), fifo)
+                else:
+                    to_main_menu(s)
+                    s.answer(answers[0])
+                    wait_action_menu(s)
+                    key_wait = s.wait_asleep()
+                    s.answer(answers[1])
+                    for row, text in pages[:turned]:
+                        s.wait_text(row, 1, text)
+                        key_wait = s.wait_asleep()
+                        s.keys("Space")
+                s.wait_asleep(other_than=key_wait)
+                s.keys("C-c")
+                self.assert_ended_cleanly(s, 0)
+                self.assertEqual(s.stderr(), "")
+                s.close()
+
+    def test_ctrl_c_during_a_slow_printout_ends_the_program_soon(self):
+        # A table of 168 KB to a printer that takes 1 KB a second through a 4 KiB pipe: Ctrl+C
+        # ends the program within 3 seconds, not once the 64 KiB block has gone out, and the
+        # printer has got an exact beginning of the printout.
+        data = self.folder("big")
+        fixtures.write_register(data)
+        lines = fixtures.table_lines("N061", 2100)
+        texts = fixtures.text_lines("NT061", 3)
+        fixtures.write_table(data, "N061", "NT061", lines, texts)
+        printer = fixtures.SlowFifoReader(os.path.join(self.folder("printer"), "fifo"))
+        self.addCleanup(printer.close)
+        s = self.start(data, printer=printer.path)
+        start_national_printout(s)
+        printer.wait_received(1)
+        s.keys("C-c")
+        self.assertEqual(s.wait_exit(timeout=3.0), 0)
+        self.assert_ended_cleanly(s, 0)
+        paper = printer.close()
+        whole = printout(lines, texts).encode("cp437")
+        self.assertGreater(len(paper), 0)
+        self.assertLess(len(paper), len(whole))
+        self.assertEqual(paper, whole[:len(paper)])
 
     def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):
         data = self.folder("long_table")

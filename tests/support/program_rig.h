@@ -21,22 +21,17 @@
 #include "program/program.h"
 #include "program/services.h"
 #include "support/fakes.h"
+#include "support/folders.h"
 
 namespace testing_support {
 
 // A folder made for one test and made the current directory until the test ends.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "annuario-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    old_ = std::filesystem::current_path();
+  TempDir() : path_(scratch_.path()), old_(std::filesystem::current_path()) {
     std::filesystem::current_path(path_);
   }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(path_);
-  }
+  ~TempDir() { std::filesystem::current_path(old_); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -49,6 +44,7 @@ class TempDir {
   }
 
  private:
+  ScratchFolder scratch_;
   std::filesystem::path path_;
   std::filesystem::path old_;
 };
@@ -69,8 +65,8 @@ struct PaperTrail {
 class RecordingPrinter : public console::PrinterDevice {
  public:
   explicit RecordingPrinter(PaperTrail& trail) : trail_(trail) {}
-  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size,
-                              std::size_t& accepted) override {
+  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                              const console::PrinterOfferEnd&) override {
     ++trail_.sends;
     accepted = 0;
     while (accepted < size) {

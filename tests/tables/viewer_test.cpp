@@ -211,6 +211,11 @@ TEST(Viewer, TextPageShowsStringFields) {
            Case{"empty first line", "\r\nseconda\r\n", {"", "seconda"}},
            Case{"leading blanks dropped", "   Nota\r\n", {"Nota"}},
            Case{"no bytes", "", {}},
+           Case{"blanks after the last line end",
+                "Nota uno\r\nNota due\r\n   ",
+                {"Nota uno", "Nota due"}},
+           Case{"blanks before the end-of-file mark", "Nota\r\n  \x1A\r\naltro\r\n", {"Nota"}},
+           Case{"only blanks", "    ", {}},
            Case{"twenty lines", twenty, first_twelve},
        }) {
     ProgramRig rig;
