@@ -24,7 +24,10 @@ class NoKeys : public console::KeySource {
  public:
   std::string Poll() override { return {}; }
   void Wait() override { std::abort(); }
-  bool TakeBreak() override { return pending_break.exchange(false); }
+  // As the terminal does it: the flag is only exchanged when it is set.
+  bool TakeBreak() override {
+    return pending_break.load(std::memory_order_relaxed) && pending_break.exchange(false);
+  }
   void Flush() override {}
   std::atomic<bool> pending_break{false};
 };

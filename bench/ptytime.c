@@ -1,5 +1,5 @@
 /* Usage:
- *   ptytime [-q MS] [-C DIR] [-l SECONDS] [-d DUMP] [-x TEXT] STEP... -- PROGRAM [ARG...]
+ *   ptytime [-a] [-q MS] [-C DIR] [-l SECONDS] [-d DUMP] [-x TEXT] STEP... -- PROGRAM [ARG...]
  *   ptytime -r [-C DIR] [-o OUT] -- PROGRAM [ARG...]
  *
  * Times a program the way a person at a terminal sees it. The first form starts PROGRAM on a
@@ -9,19 +9,22 @@
  * MS milliseconds (150 unless set) with no output. The quiet spell itself is not counted: the
  * figure of a step is the time from the clock just before exec (the first step) or just
  * before the keys are written (the others) to the arrival of that last byte. A step needs at
- * least one byte before its quiet spell counts, and with -x TEXT before it (TEXT below 256
- * bytes), TEXT in its output; both within LIMIT seconds (10 unless set). Steps
- * with an empty NAME are gone through but not reported. After the last step the program is
- * ended with SIGTERM unless it has already ended.
+ * least one byte before its quiet spell counts and, with -x TEXT before it (TEXT below 256
+ * bytes), TEXT in its output; both within LIMIT seconds (10 unless set). Steps with an empty
+ * NAME are gone through but not reported. After the last step the program is ended with
+ * SIGTERM (its process group; SIGKILL once LIMIT has passed) unless it has already ended.
+ * -d DUMP writes everything the program wrote to the terminal into the file DUMP.
  *
  * The second form (-r) runs PROGRAM once with standard input from /dev/null and standard
  * output to OUT (/dev/null unless set), for the time from the clock just before exec to its
  * end.
  *
- * Both print one line of KEY=VALUE pairs: for each named step NAME=SECONDS and NAME_bytes=N;
- * then wall=SECONDS (start to end), cpu=SECONDS (user and system), rss_kib=N (peak resident
- * set, from wait4) and status=N (the exit status, or 128 plus the signal). Exits 1 when a step
- * times out or the program cannot be started, 2 on a wrong command line.
+ * Both print one line of KEY=VALUE pairs: for each named step NAME=SECONDS and NAME_bytes=N
+ * (with -a also NAME_begin and NAME_end, the monotonic clock at its start and at its last
+ * byte); then wall=SECONDS (start to end), cpu=SECONDS (user and system, also apart as user=
+ * and sys=), rss_kib=N (peak resident set, from wait4) and status=N (the exit status, or 128
+ * plus the signal). Exits 1 when a step times out or the program cannot be started or ends
+ * without output, 2 on a wrong command line.
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -41,7 +44,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kRows = 25, kColumns = 80, kMaxSteps = 64, kCarry = 256 };
+enum { kRows = 25, kColumns = 80, kMaxSteps = 1024, kCarry = 256 };
 
 struct Step {
   const char *name;
@@ -55,6 +58,7 @@ static int step_count = 0;
 static int quiet_ms = 150;
 static double limit_s = 10.0;
 static const char *dump_path = NULL;
+static int absolute = 0; /* -a: also the monotonic clock at the begin and end of each step */
 static FILE *dump = NULL;
 
 /* The monotonic clock in seconds. */
@@ -172,10 +176,10 @@ static int StatusOf(int status) {
 
 /* Prints the whole run's figures. */
 static void PrintTotals(double start, double end, const struct rusage *usage, int status) {
-  const double cpu = (double)usage->ru_utime.tv_sec + (double)usage->ru_utime.tv_usec * 1e-6 +
-                     (double)usage->ru_stime.tv_sec + (double)usage->ru_stime.tv_usec * 1e-6;
-  printf("wall=%.6f cpu=%.6f rss_kib=%ld status=%d\n", end - start, cpu, usage->ru_maxrss,
-         StatusOf(status));
+  const double user = (double)usage->ru_utime.tv_sec + (double)usage->ru_utime.tv_usec * 1e-6;
+  const double sys = (double)usage->ru_stime.tv_sec + (double)usage->ru_stime.tv_usec * 1e-6;
+  printf("wall=%.6f cpu=%.6f user=%.6f sys=%.6f rss_kib=%ld status=%d\n", end - start, user + sys,
+         user, sys, usage->ru_maxrss, StatusOf(status));
 }
 
 /* The -r form: one run with no terminal. */
@@ -263,6 +267,7 @@ static int RunOnTerminal(char **argv, const char *dir, volatile double *exec_at)
   struct Phase phase = ReadPhase(master, Now(), 0, steps[0].expect);
   const double start = *exec_at; /* the child has stored it before anything could be read */
   int closed = phase.closed;
+  if (closed && phase.bytes == 0) Fail("the program ended without a byte of output");
   for (int i = 0; i < step_count; ++i) {
     double begin = start;
     if (i > 0) {
@@ -273,9 +278,12 @@ static int RunOnTerminal(char **argv, const char *dir, volatile double *exec_at)
       phase = ReadPhase(master, begin, 0, steps[i].expect);
       closed = phase.closed;
     }
-    if (steps[i].name[0] != '\0')
+    if (steps[i].name[0] != '\0') {
       printf("%s=%.6f %s_bytes=%zu ", steps[i].name, phase.last - begin, steps[i].name,
              phase.bytes);
+      if (absolute)
+        printf("%s_begin=%.9f %s_end=%.9f ", steps[i].name, begin, steps[i].name, phase.last);
+    }
   }
   /* The end: by itself, or on SIGTERM, or on SIGKILL once the limit has passed. */
   int status = 0;
@@ -299,9 +307,10 @@ static int RunOnTerminal(char **argv, const char *dir, volatile double *exec_at)
   return 0;
 }
 
+/* Prints the usage and ends with status 2. */
 static void Usage(void) {
   fputs(
-      "usage: ptytime [-q MS] [-C DIR] [-l SECONDS] [-d DUMP] [-x TEXT] STEP... -- PROGRAM"
+      "usage: ptytime [-a] [-q MS] [-C DIR] [-l SECONDS] [-d DUMP] [-x TEXT] STEP... -- PROGRAM"
       " [ARG...]\n"
       "       ptytime -r [-C DIR] [-o OUT] -- PROGRAM [ARG...]\n",
       stderr);
@@ -328,6 +337,8 @@ int main(int argc, char **argv) {
     } else if (strcmp(arg, "-x") == 0 && has_value) {
       expect = argv[++i];
       if (strlen(expect) >= kCarry) Usage();
+    } else if (strcmp(arg, "-a") == 0) {
+      absolute = 1;
     } else if (strcmp(arg, "-d") == 0 && has_value) {
       dump_path = argv[++i];
     } else if (arg[0] != '-' && strchr(arg, '=') != NULL && step_count < kMaxSteps) {

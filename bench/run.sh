@@ -6,19 +6,20 @@
 #     table against less's page down; the clock starts just before exec (or just before the
 #     key is written) and a phase ends at the last output byte before a quiet spell of QUIET
 #     ms, which is not counted; pairs interleaved (program, less, program, less, ...);
-#   - printing a 50 MB table to a file (bench/print_driver.cpp, the printing routine as the
+#   - printing a 50 MiB table to a file (bench/print_driver.cpp, the printing routine as the
 #     program runs it) against cp of the same file, interleaved;
 #   - the peak memory (maximum resident set from wait4) of the printing routine and of the
-#     whole program printing a table of 5, 50 and 500 MB;
+#     whole program printing a table of 5, 50 and 500 MiB;
 #   - the system calls behind the figures: write(2) calls and bytes per screen update (strace).
 # Every time is the median of its runs.
 #
-# Usage: bench/run.sh           quick: 21 pairs, 500 MB figures once (a few minutes)
-#        bench/run.sh --full    51 pairs, 500 MB figures 3 times, and the older figures:
+# Usage: bench/run.sh           quick: 21 pairs, 500 MiB figures once (a few minutes)
+#        bench/run.sh --full    51 pairs, 500 MiB figures 3 times, and the older figures:
 #                               FileReadLine against cp, CPU while waiting, bytes to the
 #                               terminal against the changed cells, Google Benchmark
 # Settings from the environment: BUILD (build/), PAIRS, PRINT_PAIRS, BIG_RUNS, QUIET (150),
-# SKIP_500=1 (no 500 MB table; it needs about 1.6 GB free under TMPDIR).
+# SKIP_500=1 (no 500 MiB table; it needs about 1.7 GB free under TMPDIR), PROGRAM and
+# PRINT_DRIVER (another annuario or annuario_print_driver to measure, e.g. a trial build).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,10 +37,11 @@ if [[ ! -f $BUILD/CMakeCache.txt ]]; then
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 targets=(annuario annuario_print_driver annuario_ptytime)
-if ((FULL)); then targets+=(annuario_bench annuario_read_driver); fi
+if ((FULL)); then targets+=(annuario_bench annuario_read_driver annuario_screens); fi
 cmake --build "$BUILD" -j 4 --target "${targets[@]}" >&2
-PROGRAM=$BUILD/annuario
 BENCH=$BUILD/bench
+PROGRAM=${PROGRAM:-$BUILD/annuario}
+PRINT_DRIVER=${PRINT_DRIVER:-$BENCH/annuario_print_driver}
 PTYTIME=$BENCH/annuario_ptytime
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/annuario-bench.XXXXXX")
@@ -51,13 +53,13 @@ sizes=(5 50)
 if [[ -z ${SKIP_500:-} ]]; then
   free_kib=$(df -Pk "$WORK" | awk 'NR == 2 { print $4 }')
   if ((free_kib < 1700 * 1024)); then
-    echo "less than 1.7 GB free under $WORK: the 500 MB table is left out" >&2
+    echo "less than 1.7 GB free under $WORK: the 500 MiB table is left out" >&2
   else
     sizes+=(500)
   fi
 fi
 
-# The tables: 79-byte table lines with CR LF; the 500 MB one is ten copies of the 50 MB one.
+# The tables: 79-byte table lines with CR LF; the 500 MiB one is ten copies of the 50 MiB one.
 echo "making the tables in $WORK" >&2
 python3 "$ROOT/bench/measure.py" make "$WORK/T5" 5 --text "$WORK/TESTO"
 python3 "$ROOT/bench/measure.py" make "$WORK/T50" 50
@@ -84,6 +86,7 @@ median() {
 distinct() { sort -n "$1" | uniq | paste -sd/; }
 # The maximum of the numbers in file $1.
 maximum() { sort -g "$1" | tail -1; }
+# Seconds as milliseconds, KiB as MiB, and the ratio of two numbers, for the report.
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f", s * 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -117,10 +120,10 @@ plain() {
   sync
   "$PTYTIME" -r -- "$@"
 }
+# Times one printout of the SIZE MiB table and then one cp of the same file.
 print_pair() {
   local size=$1
-  keep "print$size" $(plain "$BENCH/annuario_print_driver" "$WORK/T$size" "$WORK/TESTO" \
-    "$WORK/P.OUT")
+  keep "print$size" $(plain "$PRINT_DRIVER" "$WORK/T$size" "$WORK/TESTO" "$WORK/P.OUT")
   keep "cp$size" $(plain cp "$WORK/T$size" "$WORK/C.OUT")
 }
 echo "printing 50 MiB against cp: $PRINT_PAIRS pairs" >&2
@@ -185,6 +188,7 @@ echo "write(2) calls per update" >&2
 # down2, ...
 mapfile -t OW < <(count_writes "$WORK/ours.strace")
 mapfile -t LW < <(count_writes "$WORK/less.strace")
+# A line of count_writes as words.
 writes() { echo "$1" | awk '{ printf "%d writes, %d B", $1, $2 }'; }
 
 if ((FULL)); then
@@ -199,6 +203,15 @@ if ((FULL)); then
     --seconds 3 | awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } }
       END { printf "%s s (%d ns) / %s s (%d ns)", v["title_cpu_s"], v["title_cpu_ns"],
         v["menu_cpu_s"], v["menu_cpu_ns"] }')
+  # The bytes of the national view (from the title's key to the text page) against the
+  # UTF-8 bytes of the screen cells that changed, from the console model.
+  view_bytes=0
+  for key in menu digit action table turn turn2 last text; do
+    view_bytes=$((view_bytes + $(head -1 "$V/ours.${key}_bytes")))
+  done
+  view_bytes=$((view_bytes + $(head -1 "$V/ours.digit_bytes")))  # the second digit, as the first
+  changed=$(cd "$ROOT/data" && "$BENCH/annuario_screens" " " 1 CR 1 CR " " " " " " " " |
+    awk '/^after the first key/ { print $8 }')
   gbench=$("$BENCH/annuario_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/')
 fi
@@ -223,6 +236,7 @@ row_print() {
 }
 # The first six columns of a row.
 short() { cut -d'|' -f1-6 | sed 's/$/|/'; }
+# The highest peak of the printing routine, and of the whole program, at SIZE MiB.
 peak_print() { maximum "$V/print$1.rss_kib"; }
 peak_session() { maximum "$V/session$1.rss_kib"; }
 last=${sizes[-1]}
@@ -312,6 +326,7 @@ The older figures (--full):
 | FileReadLine, 50 MiB of 80-byte lines ($PRINT_PAIRS pairs) | $(ms "$a") ms | cp $(ms "$b") ms | $(ratio "$a" "$b") | ≤ 3× | $(goal "$(ratio "$a" "$b")" 3) |
 | FileReadLine peak memory | $(mib "$(maximum "$V/read.rss_kib")") MiB | cp $(mib "$(maximum "$V/readcp.rss_kib")") MiB | | < 8 MiB | $(goal "$(maximum "$V/read.rss_kib")" 8191) |
 | CPU over 3 s waiting at the title / at the main menu | $idle | | | 0 | |
+| Bytes to the terminal, national view | $view_bytes B | changed cells $changed B | $(ratio "$view_bytes" "$changed") | ≤ 1.2× | $(goal "$(ratio "$view_bytes" "$changed")" 1.2) |
 
 Google Benchmark (bench/annuario_bench, medians of 5 repetitions):
 
