@@ -158,6 +158,11 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
+  if (const std::string why = terminal::Terminal::Unusable(); !why.empty()) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 2;
+  }
+
   terminal::Terminal tty;
   program::Services services(tty, tty, tty,
                              [encoding] { return console::OpenSystemPrinter(encoding); });

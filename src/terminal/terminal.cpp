@@ -206,11 +206,7 @@ Terminal::Terminal() {
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
   const std::vector<int> ending = SignalsToCatch();
 
-  // A terminal that curses does not know, or one that cannot place the cursor, is refused
-  // before anything reaches it: curses keeps what it has to send until the first update, and
-  // the line settings it changed are put back.
-  if (newterm(nullptr, stdout, stdin) == nullptr || !CanPlaceCursor()) {
-    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
     std::fprintf(stderr, "%s\n", Unusable().c_str());
     std::exit(2);
   }
@@ -582,12 +578,6 @@ void Terminal::Exit(int status, const std::string& note) {
 
 namespace terminal {
 
-bool Terminal::CanPlaceCursor() {
-  const char* address = tigetstr("cup");
-  return address != nullptr && address != reinterpret_cast<char*>(-1) && *address != '\0' &&
-         tigetflag("hc") <= 0;
-}
-
 std::string Terminal::Unusable() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
@@ -598,7 +588,9 @@ std::string Terminal::Unusable() {
     if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;
     return "annuario: terminale sconosciuto " + named;
   }
-  const bool can_address = CanPlaceCursor();
+  const char* address = tigetstr("cup");
+  const bool can_address = address != nullptr && address != reinterpret_cast<char*>(-1) &&
+                           *address != '\0' && tigetflag("hc") <= 0;
   del_curterm(cur_term);
   if (!can_address) return "annuario: il terminale non sa posizionare il cursore " + named;
   return "";

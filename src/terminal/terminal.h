@@ -1,5 +1,5 @@
 // Usage: Terminal t; program::Services s(t, t, t, ...); t.Attach(s.con); (once
-// Terminal::Available(); a terminal it cannot drive ends the program, as Unusable() tells)
+// Terminal::Available() and Terminal::Unusable() is empty)
 //
 // The ncurses front end: shows a `Console` screen on the terminal (80 columns from the top-left
 // corner, 40 columns on terminal columns 21-60, code page 437 glyphs, the 16 colours and blink),
@@ -39,12 +39,8 @@ class Terminal : public console::KeySource,
   // Why the terminal that TERM names cannot be driven (unknown, or unable to place the
   // cursor), as the message for standard error; empty when it can. Sends nothing to it.
   static std::string Unusable();
-  // Whether the terminal description in use can place the cursor (and is no hardcopy one).
-  static bool CanPlaceCursor();
 
   // Takes over the terminal: UTF-8 locale, curses screen, colours, key modes, signal handlers.
-  // On a terminal it cannot drive it writes why (`Unusable`) on standard error and ends the
-  // process with status 2, having sent nothing to the terminal.
   Terminal();
   // Gives the terminal back.
   ~Terminal() override;
