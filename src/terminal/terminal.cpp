@@ -134,7 +134,6 @@ void OnTerminate() {
   std::abort();
 }
 
-// The signals that end the process and were not ignored when the program started.
 // The signals ignored when the program started, bit n - 1 for signal n, as the kernel tells
 // them in the SigIgn line of /proc/self/status: one read for all of them instead of a query
 // each. Nothing when it cannot be read.
@@ -155,6 +154,7 @@ std::optional<std::uint64_t> IgnoredSignals() {
   return mask;
 }
 
+// The signals that end the process and were not ignored when the program started.
 std::vector<int> SignalsToCatch() {
   std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
@@ -241,7 +241,7 @@ Terminal::Terminal() {
   // them as the terminal shows them: the first screen then sends only what differs from blank.
   wnoutrefresh(stdscr);
   doupdate();
-  untouchwin(stdscr);  // nothing is sent before the first `Present`, not even by get_wch
+  untouchwin(stdscr);  // nothing more is sent before the first `Present`, not even by get_wch
 
   InstallSignalHandlers(ending);
   static bool hooks_installed = false;

@@ -109,9 +109,9 @@ class Terminal : public console::KeySource,
   int notice_width_ = 0;     // the size the notice shows, 0 when it is not shown
   int notice_height_ = 0;
   bool cursor_shown_ = false;
-  short pairs_[256] = {};       // colour pair per attribute byte
-  short foreground_[256] = {};  // curses colours of that pair
-  short background_[256] = {};
+  short pairs_[256] = {};                 // colour pair per attribute byte
+  short foreground_[256] = {};            // its foreground, a curses colour
+  short background_[256] = {};            // its background, a curses colour
   bool pair_defined_[130] = {};           // pairs already defined with curses
   unsigned attrs_[256] = {};              // curses attributes per attribute byte
   bool blank_[256] = {};                  // attribute bytes whose glyphs cannot be seen
