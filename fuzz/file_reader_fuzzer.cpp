@@ -3,7 +3,7 @@
 //   byte 0   its low 5 bits: how many operation bytes follow (none means lines only); its top
 //            bit: whether the padded run below is made;
 //   byte 1   one less than the size of the pieces in the piecewise run, and half the distance
-//            from the data to the first 64 KiB boundary in the padded run;
+//            from the data to the first block boundary of the reader in the padded run;
 //   then     the operation bytes, used in turn and over again: the low 2 bits of each pick a
 //            line read, a number read, a string read or an end test;
 //   the rest the data file.
@@ -13,10 +13,13 @@
 //   cut        "INPUT" holds the data cut before its first Ctrl-Z (when it has one);
 //   piecewise  "PIPE" hands the data over in pieces, each read by the reader before the next is
 //              written, so that every piece boundary is where the reader refills;
+//   in place   "INPUT" read as the printing routine reads a table: an end test, then the lines
+//              that FileReadLines hands out, now and then one of them by FileReadLine; must
+//              give the lines that FileReadLine alone gives;
 // and, when asked for, two more runs that must agree with each other:
 //   CR         "INPUT" holds a CR and the data;
 //   padded     "INPUT" holds filler lines that end at a CR just before the data, which begins a
-//              little before the first 64 KiB boundary.
+//              little before the first block boundary of the reader.
 // Every read is also checked against what holds for any file: only error 62 comes out of a
 // read, results hold at most 255 bytes and never a Ctrl-Z, every read that succeeds takes at
 // least one byte, an end test of -1 means every read fails with 62, a failed read leaves the
@@ -40,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/file_lines.h"
 #include "console/files.h"
 #include "console/trap.h"
 
@@ -49,7 +53,7 @@ constexpr char kFileName[] = "INPUT";
 constexpr char kPipeName[] = "PIPE";
 constexpr int kFileNumber = 1;
 constexpr std::size_t kMaxText = 255;
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = console::Files::kBufferSize;
 
 enum Op : std::uint8_t { kLine = 0, kNumber = 1, kString = 2, kAtEnd = 3 };
 
@@ -228,6 +232,50 @@ std::vector<Outcome> ReadFile(const std::string& prefix,
   return outcomes;
 }
 
+// Writes `prefix` and `data` as "INPUT" and reads its lines after the first `skip` to the end:
+// with FileReadLine alone when `every` is 0; else as the printing routine does, an end test and
+// then every line FileReadLines hands out, except that every `every`-th time the batch's first
+// line is followed by a FileReadLine.
+std::vector<std::string> ReadLines(const std::string& prefix, std::size_t skip,
+                                   const std::string& data, int every) {
+  WriteInput(prefix + data);
+  console::Files files;
+  Open(files);
+  std::vector<std::string> lines;
+  try {
+    for (std::size_t i = 0; i < skip; ++i) files.FileReadLine(kFileNumber);
+    console::FileLines batch;
+    for (int round = 1; !files.FileAtEnd(kFileNumber); ++round) {
+      if (every == 0) {
+        lines.push_back(files.FileReadLine(kFileNumber));
+        continue;
+      }
+      files.FileReadLines(kFileNumber, batch);
+      std::string_view text;
+      std::string_view ending;
+      while (batch.Next(text, ending)) {
+        lines.emplace_back(text);
+        CHECK(ending.empty() || ending.data() == text.data() + text.size(),
+              "a line end handed out in place does not follow its line", Hex(text));
+        if (round % every == 0) {
+          if (!files.FileAtEnd(kFileNumber)) lines.push_back(files.FileReadLine(kFileNumber));
+          break;
+        }
+      }
+    }
+  } catch (const console::TrapError& e) {
+    Fail("a line read before the end of data raised", std::to_string(e.number));
+  }
+  return lines;
+}
+
+// Fails unless the lines read in place are those read one by one.
+void CheckLinesInPlace(const std::string& prefix, std::size_t skip, const std::string& data,
+                       int every) {
+  const std::vector<std::string> plain = ReadLines(prefix, skip, data, 0);
+  CHECK(ReadLines(prefix, skip, data, every) == plain, "the lines read differently in place");
+}
+
 // Writes `data` into the pipe `fd` in pieces of `piece` bytes, each once the one before has been
 // taken from the pipe, then closes `fd`, which ends the data. Stops early once `reader_done`.
 void Feed(int fd, std::string_view data, std::size_t piece, const std::atomic<bool>& reader_done) {
@@ -390,6 +438,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
               "the bytes behind a Ctrl-Z were read");
   }
 
+  // In place, as the printing routine reads a table.
+  CheckLinesInPlace("", 0, data, 1 + bytes[1] % 4);
+
   // Piece by piece; at most 64 pieces, so that a long input does not take long.
   const std::size_t piece = std::max<std::size_t>(bytes[1] + 1, data.size() / 64);
   CheckSame(plain, ReadPiecewise(data, ops, piece), "the data read differently in pieces");
@@ -398,7 +449,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // A CR in front: one empty line, which also takes any LFs the data begins with.
   const std::vector<Outcome> after_cr = ReadFile("\r", {""}, data, ops);
 
-  // Filler lines ending at a CR `lead` bytes before the first 64 KiB boundary, so that the
+  // Filler lines ending at a CR `lead` bytes before the reader's first block boundary, so that the
   // data meets the end of the first block; the filler's last CR takes the LFs as above.
   const std::size_t lead = 2 * static_cast<std::size_t>(bytes[1]);
   const std::size_t filler = kBlock - lead;
@@ -414,5 +465,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   CheckSame(after_cr, ReadFile(padding, filler_lines, data, ops),
             "the data read differently across a block boundary");
+  CheckLinesInPlace(padding, filler_lines.size(), data, 1 + bytes[1] % 4);
   return 0;
 }

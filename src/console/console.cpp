@@ -207,11 +207,6 @@ void Console::CheckBreak() {
   EndProgram();
 }
 
-bool Console::BreakPending() {
-  if (keys_.TakeBreak()) break_requested_ = true;
-  return break_requested_;
-}
-
 void Console::CursorLeft() {
   if (col_ > 1) {
     --col_;

@@ -61,8 +61,12 @@ class Console {
   [[noreturn]] void EndProgram(int status = 0, const std::string& note = "");
   // Ends the program when a break request (Ctrl+C) is pending, dropping the typed keys.
   void CheckBreak();
-  // Whether a break request is pending; it stays pending.
-  bool BreakPending();
+  // Whether a break request is pending; it stays pending. Inline, for the printer asks before
+  // every line it prints.
+  bool BreakPending() {
+    if (keys_.TakeBreak()) break_requested_ = true;
+    return break_requested_;
+  }
 
   // Writes bytes at the cursor with their control meanings, without the wrap check.
   void WriteBytes(std::string_view bytes);

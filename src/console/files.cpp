@@ -1,10 +1,11 @@
 // The sequential input files. Each open file keeps a descriptor opened read-only and one fixed
-// buffer of kBufferSize bytes: the bytes buffer[pos, len) are the next ones to take. A refill
-// reads the next block behind them; the first Ctrl-Z found in a block cuts the block there and
-// ends the data for good, so the byte loops never look for it. Memory does not grow with the
-// size of a file or of a line: no result holds more than 255 bytes. A file that is no regular
-// file (a FIFO, a device) may have nothing to send for a while: the refill then waits for it
-// in slices and runs the owner's `while_waiting` before each, so that a break still counts.
+// buffer that begins on a page, of kBufferSize bytes (less for a regular file that is smaller):
+// the bytes buffer[pos, len) are the next ones to take. A refill reads the next block behind
+// them; the first Ctrl-Z found in a block cuts the block there and ends the data for good, so
+// the byte loops never look for it. Memory does not grow with the size of a file or of a line:
+// no result holds more than 255 bytes. A file that is no regular file (a FIFO, a device) may
+// have nothing to send for a while: the refill then waits for it in slices and runs the owner's
+// `while_waiting` before each, so that a break still counts.
 #include "console/files.h"
 
 #include <fcntl.h>
@@ -15,15 +16,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
+#include "console/file_lines.h"
 #include "console/number.h"
 
 namespace console {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kPage = 4096;
 constexpr size_t kMaxText = 255;
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
@@ -57,15 +60,28 @@ int OpenErrorNumber(int error, const std::string& path) {
   }
 }
 
+// Frees a buffer made by `PageBuffer`.
+struct FreePageBuffer {
+  void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
+};
+using Buffer = std::unique_ptr<char[], FreePageBuffer>;
+
+// A buffer of `size` bytes that begins on a page, so that the reads into it copy whole pages.
+Buffer PageBuffer(size_t size) {
+  return Buffer(static_cast<char*>(::operator new[](size, std::align_val_t{kPage})));
+}
+
 }  // namespace
 
 struct Files::OpenFile {
   int fd = -1;
-  std::unique_ptr<char[]> buffer{new char[kBufferSize]};
+  Buffer buffer;
+  size_t capacity = 0;
   size_t pos = 0;
   size_t len = 0;
   bool ended = false;     // no more blocks: the file is used up or a Ctrl-Z was met
   bool may_wait = false;  // not a regular file: a read may have to wait for data
+  std::string assembled;  // the first line of `FileReadLines`, when it had to be put together
   const std::function<void()>* while_waiting = nullptr;
 
   ~OpenFile() {
@@ -78,7 +94,7 @@ struct Files::OpenFile {
   // and after every slice that brought nothing.
   ssize_t ReadBlock() {
     for (;;) {
-      const ssize_t n = read(fd, buffer.get(), kBufferSize);
+      const ssize_t n = read(fd, buffer.get(), capacity);
       if (n >= 0) return n;
       if (errno == EINTR) continue;
       if (!may_wait || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
@@ -184,6 +200,12 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
   // A regular file is read as usual; anything else stays non-blocking, so that the reads can
   // wait for it in slices.
   file->may_wait = !S_ISREG(st.st_mode);
+  // A small regular file gets a buffer that holds it whole, rounded up to a page.
+  file->capacity = kBufferSize;
+  if (!file->may_wait && st.st_size >= 0 && static_cast<size_t>(st.st_size) < kBufferSize) {
+    file->capacity = (static_cast<size_t>(st.st_size) / kPage + 1) * kPage;
+  }
+  file->buffer = PageBuffer(file->capacity);
   file->while_waiting = &while_waiting_;
   const int flags = fcntl(file->fd, F_GETFL);
   if (flags < 0) Raise(51, where);
@@ -219,6 +241,23 @@ void Files::FileReadLine(int number, std::string& line, const Where& where) {
     f.pos += before;
     if (line.size() == kMaxText || !f.Fill(where)) return;
   }
+}
+
+void Files::FileReadLines(int number, FileLines& lines, const Where& where) {
+  OpenFile& f = Get(number, where);
+  if (!f.Fill(where)) Raise(62, where);
+  lines.first_left_ = true;
+  if (!FileLines::TakeWhole(f.buffer.get(), f.pos, f.len, f.ended, lines.first_text_,
+                            lines.first_ending_)) {
+    FileReadLine(number, f.assembled, where);
+    lines.first_text_ = f.assembled;
+    lines.first_ending_ = {};
+  }
+  lines.data_ = f.buffer.get();
+  lines.pos_ = f.pos;
+  lines.len_ = f.len;
+  lines.ended_ = f.ended;
+  lines.file_pos_ = &f.pos;
 }
 
 float Files::FileReadNumber(int number, const Where& where) {

@@ -1,7 +1,8 @@
 // The sequential input files: an open-file table of small file numbers, each open for reading
 // with its own buffer and read position. Lines end at CR (LFs after it are skipped), fields at
 // commas, the data at the end of the file or at the first Ctrl-Z; strings hold at most 255
-// bytes. Every failure raises its numbered error through the trap.
+// bytes. Every failure raises its numbered error through the trap. `FileReadLines` hands out
+// the lines that an open file's buffer holds one at a time, in place (console/file_lines.h).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include "console/trap.h"
 
 namespace console {
+
+class FileLines;
 
 class Files {
  public:
@@ -32,6 +35,9 @@ class Files {
   std::string FileReadLine(int number, const Where& where = Where::current());
   // Reads the next line into `line`, reusing its storage.
   void FileReadLine(int number, std::string& line, const Where& where = Where::current());
+  // Reads the next line as `FileReadLine` does, and sets `lines` to hand it out, followed by
+  // the lines that lie whole behind it in the file's buffer, which are read as they are taken.
+  void FileReadLines(int number, FileLines& lines, const Where& where = Where::current());
   // Reads the next numeric field, as the nearest single-precision number.
   float FileReadNumber(int number, const Where& where = Where::current());
   // Reads the next string field, without its enclosing double quotes.
@@ -48,6 +54,10 @@ class Files {
 
   // Whether file `number` is open.
   bool IsOpen(int number) const;
+
+  // The most bytes one read of a file takes; a regular file is read in blocks of this size at
+  // offsets that are multiples of it, into a buffer that begins on a page.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
  private:
   struct OpenFile;

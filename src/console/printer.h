@@ -1,9 +1,11 @@
 // The printer channel: text goes to a printer device with `PrinterColumn` counting the bytes of
 // the current printed line and an automatic end-of-line at `PrinterWidth` (80) columns. Bytes
-// are collected and handed to the device in blocks; the result on paper and in `PrinterColumn`
-// is the same as if they were sent one by one. A break request counts while a block goes out:
-// the device then prints on to the start of the next text, for at most half a second more,
-// and the rest of the block is dropped.
+// are collected and handed to the device in blocks that end where the device's own stretches
+// of kPrinterBlock bytes end (a file: at its offsets that are multiples of kPrinterBlock); the
+// result on paper and in `PrinterColumn` is the same as if they were sent one by one. A break
+// request counts while a block goes out: the device then prints on to the start of the next
+// text, for at most half a second more, and the rest of the block is dropped. Lines read from
+// a file can be sent straight from the file's buffer (`FileLines`).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,8 @@
 
 namespace console {
 
+class FileLines;
+
 class Printer {
  public:
   // `device` is made when first needed; `check_break` is called before each text and ends the
@@ -28,6 +32,10 @@ class Printer {
 
   // Sends `text` without an end-of-line.
   void PrinterWrite(std::string_view text, const Where& where = Where::current());
+  // Sends each of `lines` without an end-of-line, as `PrinterWrite` of each line in turn would,
+  // taking a line from its file only when it is its turn; lines that print as they are stored
+  // are copied into the block together, straight from the file's buffer.
+  void PrinterWrite(FileLines& lines, const Where& where = Where::current());
   // Sends an end-of-line.
   void PrinterEndLine(const Where& where = Where::current());
   // Hands every collected byte to the device now.
@@ -43,8 +51,9 @@ class Printer {
   // The bytes counted on the current printed line.
   std::uint16_t PrinterColumn() const;
   static constexpr int kPrinterWidth = 80;
-  // Collected bytes are handed to the device once there are this many.
-  static constexpr std::size_t kPrinterBlock = 64 * 1024;
+  // Collected bytes are handed to the device once they reach the end of the device's current
+  // stretch of this many bytes.
+  static constexpr std::size_t kPrinterBlock = 256 * 1024;
 
  private:
   struct State;

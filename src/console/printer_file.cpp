@@ -1,6 +1,6 @@
 // The file or character-device printer: one file descriptor on the path it was given, opened
-// on first use for writing, without waiting, appending; the lp port status read after a failed
-// write.
+// on first use for writing, without waiting, appending; for a regular file, where its end
+// stands; the lp port status read after a failed write.
 #include "console/printer_file.h"
 
 #include <fcntl.h>
@@ -56,6 +56,8 @@ class FilePrinter final : public PrinterDevice {
   // asks `offer_end` after each write that left bytes over and before each wait.
   PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
                      const PrinterOfferEnd& offer_end) override;
+  // The size of a regular file, as far as this printer has written it; 0 for anything else.
+  std::uint64_t Offset() const override { return offset_; }
 
  private:
   // Opens the device; false when it cannot be opened now.
@@ -66,6 +68,8 @@ class FilePrinter final : public PrinterDevice {
   std::string path_;
   int fd_ = -1;
   bool lp_port_ = false;
+  bool regular_ = false;
+  std::uint64_t offset_ = 0;
 };
 
 bool FilePrinter::Open() {
@@ -77,7 +81,10 @@ bool FilePrinter::Open() {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   struct stat st {};
-  lp_port_ = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == LP_MAJOR;
+  const bool known = fstat(fd, &st) == 0;
+  lp_port_ = known && S_ISCHR(st.st_mode) && major(st.st_rdev) == LP_MAJOR;
+  regular_ = known && S_ISREG(st.st_mode);
+  offset_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
   fd_ = fd;
   return true;
 }
@@ -103,6 +110,7 @@ PrinterStatus FilePrinter::Send(const std::uint8_t* bytes, std::size_t size, std
     const ssize_t n = write(fd_, bytes + accepted, end - accepted);
     if (n > 0) {
       accepted += static_cast<std::size_t>(n);
+      if (regular_) offset_ += static_cast<std::uint64_t>(n);
       last_taken = Clock::now();
       said_ready = false;
       if (accepted < end) end = offer();

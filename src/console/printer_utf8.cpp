@@ -53,22 +53,23 @@ PrinterStatus Utf8Printer::Send(const std::uint8_t* bytes, std::size_t size, std
   }
   const std::size_t length = static_cast<std::size_t>(out - converted_.data());
   // The bytes whose whole UTF-8 form lies within the first `taken` converted bytes, and
-  // whether the form of the next one has begun.
+  // whether the form of the next one has begun. The count taken only grows, so the count of
+  // whole bytes moves on from where it stood.
+  std::size_t done = 0;
+  std::size_t done_end = 0;  // where the form of the first `done` bytes ends
   auto whole = [&](std::size_t taken, bool& begun) {
-    std::size_t n = 0;
-    std::size_t form_end = 0;
-    for (; n < size; ++n) {
-      const std::size_t next = form_end + table[bytes[n]].size;
-      if (next > taken) break;
-      form_end = next;
+    while (done < size && done_end + table[bytes[done]].size <= taken) {
+      done_end += table[bytes[done]].size;
+      ++done;
     }
-    begun = form_end < taken;
-    return n;
+    begun = done_end < taken;
+    return done;
   };
-  // The length of the UTF-8 form of the first `n` bytes.
+  // The length of the UTF-8 form of the first `n` bytes, `n` no less than `done`.
   auto form_length = [&](std::size_t n) {
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < n; ++i) total += table[bytes[i]].size;
+    if (n == size) return length;
+    std::size_t total = done_end;
+    for (std::size_t i = done; i < n; ++i) total += table[bytes[i]].size;
     return total;
   };
   PrinterOfferEnd converted_end;

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "console/file_lines.h"
 #include "support/fakes.h"
+#include "support/hostile_lines.h"
 
 namespace {
 
@@ -116,25 +118,104 @@ TEST_F(FilesTest, LongLinesAreCutAt255Bytes) {
   EXPECT_EQ(files_.FileReadLine(1), "z");
 }
 
-// Line ends that fall on the edges of the 64 KiB blocks in which the file is read.
+// Line ends that fall on the edges of the blocks in which the file is read.
 TEST_F(FilesTest, LinesAcrossBlockEdges) {
+  constexpr std::size_t kBlock = console::Files::kBufferSize;
   std::string bytes;
   std::vector<std::string> lines;
   auto add = [&](const std::string& line, const std::string& end) {
     lines.push_back(line);
     bytes += line + end;
   };
-  const std::string filler(80, 'x');
-  while (bytes.size() + 82 <= 65518) add(filler, "\r\n");
-  ASSERT_EQ(bytes.size(), 65518u);
-  add(std::string(17, 'y') + "\n\r" + "z", "\r\n");  // LF at 65535, CR at 65536
-  while (bytes.size() + 82 <= 131058) add(filler, "\r\n");
-  ASSERT_EQ(bytes.size(), 131058u);
-  add(std::string(13, 'w'), "\r\n\n");  // CR at 131071, LFs at 131072 and after
+  // Lines of 80 with CR LF, the last one shorter, up to `size` bytes.
+  auto fill_to = [&](std::size_t size) {
+    while (bytes.size() + 82 <= size) add(std::string(80, 'x'), "\r\n");
+    if (bytes.size() < size) add(std::string(size - bytes.size() - 2, 'x'), "\r\n");
+  };
+  fill_to(kBlock - 18);
+  ASSERT_EQ(bytes.size(), kBlock - 18);
+  add(std::string(17, 'y') + "\n\r" + "z", "\r\n");  // LF last in a block, CR first in the next
+  fill_to(2 * kBlock - 14);
+  ASSERT_EQ(bytes.size(), 2 * kBlock - 14);
+  add(std::string(13, 'w'), "\r\n\n");  // CR last in a block, LFs first in the next
   add("end", "");
   OpenWith(bytes);
   for (const std::string& line : lines) ASSERT_EQ(files_.FileReadLine(1), line);
   EXPECT_EQ(files_.FileAtEnd(1), -1);
+}
+
+// Reads file 1 to its end as the printing routine's data part does: an end test, then the
+// lines that `FileReadLines` hands out. Every `plain_every`-th time only the first line is
+// taken from the batch and the next is read with `FileReadLine`, which must go on from there.
+// Checks what each line handed out in place says about its line end.
+std::vector<std::string> ReadInPlace(console::Files& files, int plain_every) {
+  std::vector<std::string> lines;
+  console::FileLines batch;
+  for (int round = 1; !files.FileAtEnd(1); ++round) {
+    files.FileReadLines(1, batch);
+    std::string_view text;
+    std::string_view ending;
+    while (batch.Next(text, ending)) {
+      lines.emplace_back(text);
+      if (!ending.empty()) {
+        EXPECT_EQ(ending.data(), text.data() + text.size()) << "line " << lines.size();
+        EXPECT_EQ(ending[0], '\r');
+        EXPECT_EQ(ending.find_first_not_of('\n', 1), std::string_view::npos);
+      }
+      if (plain_every > 0 && round % plain_every == 0) {
+        if (!files.FileAtEnd(1)) lines.push_back(files.FileReadLine(1));
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+TEST_F(FilesTest, LinesHandedOutInPlaceAreThoseOfFileReadLine) {
+  for (const testing_support::HostileFile& c : testing_support::HostileFiles()) {
+    OpenWith(c.bytes);
+    std::vector<std::string> expected;
+    while (!files_.FileAtEnd(1)) expected.push_back(files_.FileReadLine(1));
+    files_.FileClose(1);
+    for (int plain_every : {0, 3}) {
+      files_.FileOpenInput(1, "F");
+      EXPECT_EQ(ReadInPlace(files_, plain_every), expected) << c.name << ", " << plain_every;
+      EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62) << c.name;
+      files_.FileClose(1);
+    }
+  }
+}
+
+TEST_F(FilesTest, TableLinesAreHandedOutABlockAtATime) {
+  std::string bytes;
+  while (bytes.size() < 3 * console::Files::kBufferSize) {
+    bytes += testing_support::PlainLine(bytes.size(), 79) + "\r\n";
+  }
+  OpenWith(bytes);
+  console::FileLines batch;
+  files_.FileReadLines(1, batch);
+  std::string_view text;
+  std::string_view ending;
+  std::size_t taken = 0;
+  while (batch.Next(text, ending)) ++taken;
+  EXPECT_GE(taken, console::Files::kBufferSize / 81 - 1);
+  EXPECT_EQ(ending, "\r\n");
+}
+
+TEST_F(FilesTest, ReadingLinesInPlaceFailsAsFileReadLineDoes) {
+  console::FileLines batch;
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLines(1, batch); }), 54);
+  OpenWith(
+      "ab\r\n\x1a"
+      "cd\r\n");
+  files_.FileReadLines(1, batch);
+  std::string_view text;
+  std::string_view ending;
+  ASSERT_TRUE(batch.Next(text, ending));
+  EXPECT_EQ(text, "ab");
+  EXPECT_FALSE(batch.Next(text, ending));
+  EXPECT_EQ(files_.FileAtEnd(1), -1);
+  EXPECT_EQ(ErrorOf([&] { files_.FileReadLines(1, batch); }), 62);
 }
 
 struct NumberCase {

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "console/files.h"
 #include "frame/menus.h"
+#include "support/hostile_lines.h"
 #include "support/program_rig.h"
 
 namespace {
@@ -178,5 +184,195 @@ INSTANTIATE_TEST_SUITE_P(
                     " STAMPA NON RIUSCITA: STAMPANTE NON PRONTA - PREMERE UN TASTO ", kWhole, 0,
                     console::PrinterStatus::TimeOut}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The data part read in place and printed line by line in runs, against the routine as it was
+// before: `FileReadLine` and `PrinterWrite` of one line after another.
+
+constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+
+// The printing routine with its data part read and written one line at a time.
+void PrintLineByLine(program::Program& p) {
+  auto& files = p.files;
+  auto& printer = p.printer;
+  std::string line;
+  while (!files.FileAtEnd(program::kTableFile)) {
+    files.FileReadLine(program::kTableFile, line);
+    printer.PrinterWrite(line);
+  }
+  printer.PrinterFlush();
+  files.FileCloseAll();
+  files.FileOpenInput(program::kTextFile, p.TextFileName);
+  printer.PrinterEndLine();
+  while (!files.FileAtEnd(program::kTextFile)) {
+    files.FileReadLine(program::kTextFile, line);
+    printer.PrinterWrite(line);
+    printer.PrinterEndLine();
+  }
+  files.FileClose(program::kTextFile);
+  printer.PrinterEndPrintout();
+}
+
+// How a printout goes: where the printer fails and how, how many bytes one device write takes,
+// and when a break request comes: at the n-th time the keys are asked for one, or once the paper
+// holds a number of bytes.
+struct Scenario {
+  const char* name;
+  std::size_t fail_at = kNever;
+  console::PrinterStatus failure = console::PrinterStatus::TimeOut;
+  std::size_t write_size = kNever;
+  std::size_t break_at_check = kNever;
+  std::size_t break_at_paper = kNever;
+};
+
+// What a printout left: the paper, the size of every offer made to the printer and the paper's
+// length at each end of a printout, the column, the error raised (0 for none), whether the
+// program ended on a break, how often the keys were asked for one, which files stayed open, and
+// the lines the table data file still held.
+struct Outcome {
+  std::string paper;
+  std::vector<std::size_t> offers;
+  std::vector<std::size_t> ends_at;
+  int column = 0;
+  int error = 0;
+  bool ended = false;
+  int checks = 0;
+  bool data_open = false;
+  bool text_open = false;
+  std::vector<std::string> rest;
+  bool operator==(const Outcome&) const = default;
+};
+
+// Keeps what it takes, in writes of `write_size` bytes, asking where the offer ends between
+// them; fails from byte `fail_at` on; makes a break request come once the paper holds
+// `break_at_paper` bytes.
+class SheetPrinter : public console::PrinterDevice {
+ public:
+  SheetPrinter(const Scenario& scenario, Outcome& out, bool& break_now)
+      : scenario_(scenario), out_(out), break_now_(break_now) {}
+  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
+                              const console::PrinterOfferEnd& offer_end) override {
+    out_.offers.push_back(size);
+    accepted = 0;
+    std::size_t end = size;
+    while (accepted < end) {
+      const std::size_t on_paper = out_.paper.size();
+      if (on_paper >= scenario_.fail_at) return scenario_.failure;
+      const std::size_t n =
+          std::min({end - accepted, scenario_.fail_at - on_paper, scenario_.write_size});
+      out_.paper.append(reinterpret_cast<const char*>(bytes) + accepted, n);
+      accepted += n;
+      if (on_paper < scenario_.break_at_paper && out_.paper.size() >= scenario_.break_at_paper) {
+        break_now_ = true;
+      }
+      if (accepted < end && offer_end) end = std::min(size, offer_end(accepted));
+    }
+    return console::PrinterStatus::Accepted;
+  }
+  console::PrinterStatus EndPrintout() override {
+    out_.ends_at.push_back(out_.paper.size());
+    return console::PrinterStatus::Accepted;
+  }
+
+ private:
+  const Scenario& scenario_;
+  Outcome& out_;
+  bool& break_now_;
+};
+
+// No keys; a break request at the chosen check, or when the printer makes one come.
+class CheckedBreakKeys : public console::KeySource {
+ public:
+  CheckedBreakKeys(const Scenario& scenario, Outcome& out) : scenario_(scenario), out_(out) {}
+  std::string Poll() override { return {}; }
+  void Wait() override {}
+  bool TakeBreak() override {
+    ++out_.checks;
+    return static_cast<std::size_t>(out_.checks) == scenario_.break_at_check ||
+           std::exchange(break_now, false);
+  }
+  void Flush() override {}
+  bool break_now = false;
+
+ private:
+  const Scenario& scenario_;
+  Outcome& out_;
+};
+
+// Prints the table "N061" and the text "NT061" of the current folder under `scenario`, the data
+// part read in place or one line at a time.
+Outcome PrintUnder(const Scenario& scenario, bool in_place) {
+  Outcome out;
+  CheckedBreakKeys keys(scenario, out);
+  testing_support::RecordingTones tones;
+  testing_support::TestHost host;
+  program::Services services(keys, tones, host, [&] {
+    return std::make_unique<SheetPrinter>(scenario, out, keys.break_now);
+  });
+  program::Program& p = services.program;
+  services.trap.InstallErrorHandler(program::kKeypressHandler);
+  p.TableFileName = "N061";
+  p.TextFileName = "NT061";
+  services.files.FileOpenInput(program::kTableFile, "N061");
+  try {
+    const auto error = program::Call(p, [&] {
+      if (in_place) {
+        tables::PrintTable(p);
+      } else {
+        PrintLineByLine(p);
+      }
+    });
+    if (error) out.error = error->number;
+  } catch (const testing_support::ProgramEnded&) {
+    out.ended = true;
+  }
+  out.column = services.printer.PrinterColumn();
+  out.data_open = services.files.IsOpen(program::kTableFile);
+  out.text_open = services.files.IsOpen(program::kTextFile);
+  while (out.data_open && !services.files.FileAtEnd(program::kTableFile)) {
+    out.rest.push_back(services.files.FileReadLine(program::kTableFile));
+  }
+  return out;
+}
+
+TEST(Printing, DataReadInPlacePrintsAsLineByLine) {
+  constexpr std::size_t kBlock = console::Printer::kPrinterBlock;
+  using console::PrinterStatus;
+  for (const testing_support::HostileFile& file : testing_support::HostileFiles()) {
+    testing_support::TempDir dir;
+    dir.Write("N061", file.bytes);
+    dir.Write("NT061", "uno\r\ndue\r\n");
+    const std::size_t whole = PrintUnder(Scenario{"whole"}, false).paper.size();
+    for (const Scenario& scenario : {
+             Scenario{"whole"},
+             Scenario{"nothing taken", 0, PrinterStatus::TimeOut},
+             Scenario{"failure in the first block", 1000, PrinterStatus::IoError},
+             Scenario{"failure on the last byte of a block", kBlock - 1, PrinterStatus::TimeOut},
+             Scenario{"failure just after a block", kBlock + 1, PrinterStatus::OutOfPaper},
+             Scenario{"failure in the text part", whole - 4, PrinterStatus::IoError},
+             Scenario{"failure in a write of 4096", 300000, PrinterStatus::OutOfPaper, 4096},
+             Scenario{.name = "break before the first line", .break_at_check = 1},
+             Scenario{.name = "break at line 500", .break_at_check = 500},
+             Scenario{.name = "break at line 5000", .break_at_check = 5000},
+             Scenario{.name = "break while a block goes out",
+             .write_size = 97,
+             .break_at_paper = kBlock / 2},
+             Scenario{.name = "break at the end of a block",
+             .write_size = 1000,
+             .break_at_paper = kBlock - 10},
+         }) {
+      const Outcome plain = PrintUnder(scenario, false);
+      const Outcome in_place = PrintUnder(scenario, true);
+      EXPECT_TRUE(in_place == plain)
+          << file.name << ", " << scenario.name << ": paper " << in_place.paper.size() << " / "
+          << plain.paper.size() << " bytes, same " << (in_place.paper == plain.paper) << "; offers "
+          << in_place.offers.size() << " / " << plain.offers.size() << "; column "
+          << in_place.column << " / " << plain.column << "; error " << in_place.error << " / "
+          << plain.error << "; ended " << in_place.ended << " / " << plain.ended << "; checks "
+          << in_place.checks << " / " << plain.checks << "; files " << in_place.data_open
+          << in_place.text_open << " / " << plain.data_open << plain.text_open << "; rest "
+          << in_place.rest.size() << " / " << plain.rest.size();
+    }
+  }
+}
 
 }  // namespace
