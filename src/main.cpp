@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -109,9 +109,13 @@ int main(int argc, char** argv) {
         text = arg.substr(std::strlen("--diocesi="));
       else if (i + 1 < argc && argv[i + 1][0] != '-')
         text = argv[i + 1];
-      const int status = frame::ListDioceses(text, std::cout);
-      std::cout.flush();
-      if (!std::cout) {
+      // Gathered in a string stream and written with stdio: the program has no use for the
+      // standard C++ streams, whose set-up would add to every start.
+      std::ostringstream list;
+      const int status = frame::ListDioceses(text, list);
+      const std::string listed = list.str();
+      if (std::fwrite(listed.data(), 1, listed.size(), stdout) != listed.size() ||
+          std::fflush(stdout) != 0) {
         std::fputs("annuario: impossibile scrivere l'elenco delle diocesi\n", stderr);
         return 2;
       }

@@ -7,9 +7,11 @@
 #include "console/number.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace console {
 
@@ -75,9 +77,28 @@ float ParseAmpersand(std::string_view text) {
   return static_cast<float>(value >= 0x8000 ? value - 0x10000 : value);
 }
 
+// The value of `text` when it is a plain whole number of at most 15 digits with an optional
+// sign and nothing else, the common field: the whole number is exact in 64 bits and its one
+// conversion to single precision rounds to nearest, ties to even, so the value is the one the
+// general reading gives, without its round trip through text. Nothing for any other text.
+std::optional<float> ParsePlainWhole(std::string_view text) {
+  size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+  if (text.size() == i || text.size() - i > 15) return std::nullopt;
+  const bool negative = text[0] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (value == 0) return 0.0f;  // "-0" too gives 0
+  const float magnitude = static_cast<float>(value);
+  return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 float ParseNumber(std::string_view text) {
+  if (const std::optional<float> whole = ParsePlainWhole(text)) return *whole;
   if (!text.empty() && text[0] == '&') return ParseAmpersand(text);
 
   size_t i = 0;

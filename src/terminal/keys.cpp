@@ -193,37 +193,35 @@ const KeypadSequence kKeypadSequences[18] = {
     {'k', '+'}, {'m', '-'}, {'j', '*'}, {'o', '/'}, {'M', '\r'}, {'X', '='},
 };
 
+const std::vector<KeyCapability>& KeyCapabilityTable() {
+  static const std::vector<KeyCapability> table = [] {
+    std::vector<KeyCapability> t;
+    for (int n = 1; n <= kLastFunctionCapability; ++n) {
+      t.push_back({"kf" + std::to_string(n), NamedKey{Base::kFunction, (n - 1) % 12 + 1,
+                                                      kFunctionGroupModifiers[(n - 1) / 12]}});
+    }
+    for (const CapabilityRow& row : kCapabilityRows) t.push_back({row.name, row.key});
+    for (const StemRow& row : kStemRows) {
+      for (int parameter = 2; parameter <= 8; ++parameter)
+        t.push_back({row.stem + std::to_string(parameter),
+                     *WithModifierParameter(NamedKey{row.base}, parameter)});
+    }
+    t.push_back({"kUP", NamedKey{Base::kUp, 0, kShift}});
+    t.push_back({"kDN", NamedKey{Base::kDown, 0, kShift}});
+    return t;
+  }();
+  return table;
+}
+
 std::vector<std::string> KeyCapabilities() {
   std::vector<std::string> names;
-  for (int n = 1; n <= kLastFunctionCapability; ++n) names.push_back("kf" + std::to_string(n));
-  for (const CapabilityRow& row : kCapabilityRows) names.emplace_back(row.name);
-  for (const StemRow& row : kStemRows) {
-    for (int parameter = 2; parameter <= 8; ++parameter)
-      names.push_back(row.stem + std::to_string(parameter));
-  }
-  names.emplace_back("kUP");
-  names.emplace_back("kDN");
+  for (const KeyCapability& capability : KeyCapabilityTable()) names.push_back(capability.name);
   return names;
 }
 
 std::optional<Input> KeyForCapability(std::string_view name) {
-  for (const CapabilityRow& row : kCapabilityRows)
-    if (name == row.name) return row.key;
-  if (name == "kUP") return NamedKey{Base::kUp, 0, kShift};
-  if (name == "kDN") return NamedKey{Base::kDown, 0, kShift};
-  if (name.starts_with("kf")) {
-    const int n = Whole(name.substr(2));
-    if (n < 1 || n > kLastFunctionCapability) return std::nullopt;
-    return NamedKey{Base::kFunction, (n - 1) % 12 + 1, kFunctionGroupModifiers[(n - 1) / 12]};
-  }
-  for (const StemRow& row : kStemRows) {
-    const std::string_view stem = row.stem;
-    if (name.size() == stem.size() + 1 && name.starts_with(stem)) {
-      const int parameter = Whole(name.substr(stem.size()));
-      if (parameter < 2) return std::nullopt;
-      return WithModifierParameter(NamedKey{row.base}, parameter);
-    }
-  }
+  for (const KeyCapability& capability : KeyCapabilityTable())
+    if (name == capability.name) return capability.key;
   return std::nullopt;
 }
 

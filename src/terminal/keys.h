@@ -85,8 +85,18 @@ struct KeypadSequence {
 };
 extern const KeypadSequence kKeypadSequences[18];
 
-// The terminfo key capabilities that name keys of `NamedKey` (or keypad keys), for asking a
-// terminal description which of them it has.
+// A terminfo key capability and the key it names.
+struct KeyCapability {
+  std::string name;
+  Input key;
+};
+
+// The terminfo key capabilities that name keys of `NamedKey` (or keypad keys), with their keys,
+// for asking a terminal description which of them it has: kf1-kf63, the fixed ones, the
+// modified ones of xterm.
+const std::vector<KeyCapability>& KeyCapabilityTable();
+
+// The names of `KeyCapabilityTable`, in its order.
 std::vector<std::string> KeyCapabilities();
 
 // The key of capability `name` ("kf13" is Shift+F1, "kLFT5" Ctrl+Left); nothing for a name

@@ -5,6 +5,7 @@
 #include "terminal/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,10 +18,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -131,11 +134,33 @@ void OnTerminate() {
   std::abort();
 }
 
+// The signals ignored when the program started, bit n - 1 for signal n, as the kernel tells
+// them in the SigIgn line of /proc/self/status: one read for all of them instead of a query
+// each. Nothing when it cannot be read.
+std::optional<std::uint64_t> IgnoredSignals() {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[8192];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  const char* line = std::strstr(text, "\nSigIgn:");
+  if (line == nullptr) return std::nullopt;
+  const char* digits = line + std::strlen("\nSigIgn:");
+  char* end = nullptr;
+  const unsigned long long mask = std::strtoull(digits, &end, 16);
+  if (end == digits) return std::nullopt;
+  return mask;
+}
+
 // The signals that end the process and were not ignored when the program started.
 std::vector<int> SignalsToCatch() {
   std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-  std::erase_if(signals, [](int sig) {
+  const std::optional<std::uint64_t> ignored = IgnoredSignals();
+  std::erase_if(signals, [&ignored](int sig) {
+    if (ignored && sig <= 64) return ((*ignored >> (sig - 1)) & 1) != 0;
     struct sigaction current {};
     return sigaction(sig, nullptr, &current) != 0 ||
            (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN);
@@ -173,8 +198,9 @@ bool Active() { return g_state.load() == kActive; }
 bool Terminal::Available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 Terminal::Terminal() {
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");  // numbers are read and written with a decimal point
+  // Only the character set comes from the environment, for the UTF-8 glyphs; everything else
+  // (numbers above all, read and written with a decimal point) stays in the C locale.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
@@ -190,13 +216,19 @@ Terminal::Terminal() {
   AddLeaveString("rmkx");
   AddLeaveString("rmcup");
   g_state.store(kActive);
+  // Until curses has once been left and resumed it takes the screen for one driven by a
+  // low-level terminfo program and sends its output on at every cursor move: some 70 writes
+  // for one screen. Left at once and resumed by the next update, it gathers each update in
+  // its buffer and sends it in one write (two for the few updates of more than some 2300
+  // bytes). Nothing has been drawn yet: what this sends is the clearing of the screen.
+  endwin();
+  doupdate();
 
   cbreak();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  DefineKeys();
+  keypad(stdscr, TRUE);  // the keys' definitions follow in `DefineKeys`
   nodelay(stdscr, TRUE);
   set_escdelay(25);
   typeahead(-1);  // finish every update even while keys are arriving
@@ -205,7 +237,11 @@ Terminal::Terminal() {
   curs_set(0);
   leaveok(stdscr, TRUE);
   SetUpColours();
-  untouchwin(stdscr);  // nothing is sent before the first `Present`, not even by get_wch
+  // The screen cleared once more, now in the colours of the blank cells, so that curses holds
+  // them as the terminal shows them: the first screen then sends only what differs from blank.
+  wnoutrefresh(stdscr);
+  doupdate();
+  untouchwin(stdscr);  // nothing more is sent before the first `Present`, not even by get_wch
 
   InstallSignalHandlers(ending);
   static bool hooks_installed = false;
@@ -236,7 +272,8 @@ void Terminal::SetUpColours() {
     switch (mode) {
       case kSixteen:
         pair = static_cast<short>(1 + fg * 8 + bg);
-        init_pair(pair, kCursesColour[fg], kCursesColour[bg]);
+        foreground_[a] = kCursesColour[fg];
+        background_[a] = kCursesColour[bg];
         break;
       case kEight:
         // Bright foregrounds are the bold ones. Pair 0 cannot be set, so black on black is
@@ -245,9 +282,12 @@ void Terminal::SetUpColours() {
         if (pair == 0) {
           pair = 7 * 8;
           blank = fg == 0;
+          foreground_[a] = COLOR_WHITE;
+          background_[a] = COLOR_BLACK;
           break;
         }
-        init_pair(pair, kCursesColour[fg & 7], kCursesColour[bg]);
+        foreground_[a] = kCursesColour[fg & 7];
+        background_[a] = kCursesColour[bg];
         if (fg >= 8) attrs |= A_BOLD;
         break;
       case kMono:
@@ -262,8 +302,17 @@ void Terminal::SetUpColours() {
   // What erasing leaves: black spaces.
   cchar_t blank;
   const wchar_t space[2] = {L' ', L'\0'};
-  setcchar(&blank, space, A_NORMAL, pairs_[0x07], nullptr);
+  setcchar(&blank, space, A_NORMAL, PairOf(0x07), nullptr);
   wbkgrndset(stdscr, &blank);
+}
+
+short Terminal::PairOf(std::uint8_t attr) {
+  const short pair = pairs_[attr];
+  if (pair != 0 && !pair_defined_[pair]) {
+    init_pair(pair, foreground_[attr], background_[attr]);
+    pair_defined_[pair] = true;
+  }
+  return pair;
 }
 
 void Terminal::DefineKeys() {
@@ -275,14 +324,15 @@ void Terminal::DefineKeys() {
   }
   // Every key of the description that has a name, under the code that curses gives it.
   named_.clear();
-  for (const std::string& name : KeyCapabilities()) {
-    const char* sequence = tigetstr(name.c_str());
+  for (const KeyCapability& capability : KeyCapabilityTable()) {
+    const char* sequence = tigetstr(capability.name.c_str());
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == '\0')
       continue;
     const int code = key_defined(sequence);
     if (code <= 0 || (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)) continue;
-    if (auto key = KeyForCapability(name)) named_.emplace(code, *key);
+    named_.emplace(code, capability.key);
   }
+  keys_defined_ = true;
 }
 
 void Terminal::Attach(const Console& console) {
@@ -290,12 +340,21 @@ void Terminal::Attach(const Console& console) {
   full_redraw_ = true;
 }
 
-void Terminal::DrawCell(int y, int x, const Cell& cell) {
-  cchar_t cc;
-  const char32_t c = blank_[cell.attr] ? U' ' : Cp437ToUnicode(cell.ch);
-  const wchar_t glyph[2] = {static_cast<wchar_t>(c), L'\0'};
-  setcchar(&cc, glyph, static_cast<attr_t>(attrs_[cell.attr]), pairs_[cell.attr], nullptr);
-  mvwadd_wch(stdscr, y, x, &cc);  // fails, after storing the cell, in the last corner
+void Terminal::DrawRun(int row, int first, int last, int offset) {
+  cchar_t run[kMaxColumns];
+  const Screen& screen = console_->screen();
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = screen.At(row, c);
+    cchar_t& cc = run[c - first];
+    if (c > first && cell == screen.At(row, c - 1)) {  // a run of equal cells: spaces, rules
+      cc = run[c - first - 1];
+      continue;
+    }
+    const char32_t glyph = blank_[cell.attr] ? U' ' : Cp437ToUnicode(cell.ch);
+    const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+    setcchar(&cc, text, static_cast<attr_t>(attrs_[cell.attr]), PairOf(cell.attr), nullptr);
+  }
+  mvwadd_wchnstr(stdscr, row - 1, offset + first - 1, run, last - first + 1);
 }
 
 void Terminal::ShowSizeNotice(int width, int height) {
@@ -347,10 +406,17 @@ void Terminal::Present() {
   const int offset = screen.Width() == 40 ? kNarrowOffset : 0;
   const bool all = full_redraw_ || screen.Width() != last_.Width();
   if (all) werase(stdscr);
-  for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= screen.Width(); ++c)
-      if (all || screen.At(r, c) != last_.At(r, c))
-        DrawCell(r - 1, offset + c - 1, screen.At(r, c));
+  const int columns = screen.Width();
+  auto changed = [&](int r, int c) { return all || screen.At(r, c) != last_.At(r, c); };
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      if (!changed(r, c)) continue;
+      int end = c;
+      while (end < columns && changed(r, end + 1)) ++end;
+      DrawRun(r, c, end, offset);
+      c = end;
+    }
+  }
   last_ = screen;
   full_redraw_ = false;
   PlaceCursor(offset);
@@ -381,6 +447,12 @@ std::string Terminal::Poll() {
   const bool read_ahead = put_back_.has_value();
   int waiting = 0;  // bytes that had arrived and that curses had not read yet
   if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) waiting = 0;
+  // Until the keys are defined nothing has been read, so with nothing waiting there is no key
+  // to take; their definition then waits until the first screen is shown.
+  if (!keys_defined_) {
+    if (waiting == 0) return "";
+    DefineKeys();
+  }
   const std::optional<Input> first = Next();
   if (!first) return "";
   // An Esc that arrived by itself is Esc, whatever arrives while curses waits for the rest of
@@ -420,6 +492,7 @@ void Terminal::PutBack(const Input& input) { put_back_ = input; }
 void Terminal::Wait() {
   if (!Active()) return;
   Present();
+  if (!keys_defined_) DefineKeys();  // while the first screen is being looked at
   for (;;) {
     int wait_ms = -1;
     if (!tones_.empty()) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -80,16 +81,23 @@ class Terminal : public console::KeySource,
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Works out the colour pair and attributes of each attribute byte for the colours the
+  // terminal has; the pairs are defined with curses as they are first drawn (each definition
+  // makes curses look over the whole screen, and a screen uses a few of the 128).
   void SetUpColours();
+  // The colour pair of attribute byte `attr`, defined first if it is not yet.
+  short PairOf(std::uint8_t attr);
   // Gives the keypad's application-mode sequences their own codes and learns the codes that
-  // curses gives the keys of the terminal description.
+  // curses gives the keys of the terminal description; done before the first key is read,
+  // once the first screen is shown unless a key is waiting before.
   void DefineKeys();
   // The next input the terminal has, handling a change of size on the way; nothing when none
   // is waiting.
   std::optional<Input> Next() override;
   // Makes `input` the next one.
   void PutBack(const Input& input) override;
-  void DrawCell(int y, int x, const Cell& cell);
+  // Draws columns `first`-`last` of row `row` of the console's screen, `offset` columns in.
+  void DrawRun(int row, int first, int last, int offset);
   void ShowSizeNotice(int width, int height);
   void PlaceCursor(int offset);
   void RingDue();
@@ -102,9 +110,13 @@ class Terminal : public console::KeySource,
   int notice_height_ = 0;
   bool cursor_shown_ = false;
   short pairs_[256] = {};                 // colour pair per attribute byte
+  short foreground_[256] = {};            // its foreground, a curses colour
+  short background_[256] = {};            // its background, a curses colour
+  bool pair_defined_[130] = {};           // pairs already defined with curses
   unsigned attrs_[256] = {};              // curses attributes per attribute byte
   bool blank_[256] = {};                  // attribute bytes whose glyphs cannot be seen
   std::unordered_map<int, Input> named_;  // curses key codes of the named keys
+  bool keys_defined_ = false;             // whether `DefineKeys` has run
   std::optional<Input> put_back_;         // an input read ahead and given back
   std::deque<double> tones_;              // lengths of the tones waiting to ring, in seconds
   Clock::time_point playing_until_{};

@@ -137,6 +137,52 @@ TEST(NumberRounding, DecimalsBesideMidpointsGoToTheNearerSingle) {
   }
 }
 
+// Plain whole numbers, the fields of the register, take a shorter way than other numbers; for
+// each such text (signs, leading zeros, every length up to the 18 digits read, the odd whole
+// numbers beyond 2^24 that lie midway between two singles) the value must be the one the
+// general reading gives for the same digits with an exponent of 0, bit for bit (the sign of a
+// zero included), and the single nearest to the whole number.
+TEST(NumberWhole, SameValueAsTheGeneralReading) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+0",
+                                    "00",
+                                    "7",
+                                    "-7",
+                                    "+7",
+                                    "0042",
+                                    "-000",
+                                    "65535",
+                                    "32768",
+                                    "16777217",
+                                    "16777219",
+                                    "33554435",
+                                    "-16777217",
+                                    "000000000000000000",
+                                    "0000000000000000001"};
+  std::string digits;
+  for (int length = 1; length <= 18; ++length) {
+    digits += static_cast<char>('0' + length % 10);
+    for (const std::string sign : {"", "-", "+"}) {
+      texts.push_back(sign + digits);
+      texts.push_back(sign + "0" + digits);  // a leading zero counts among the 18 digits
+      texts.push_back(sign + std::string(length, '9'));
+      texts.push_back(sign + "1" + std::string(length - 1, '0') + "1");
+    }
+  }
+  for (const std::string& text : texts) {
+    const float value = console::ParseNumber(text);
+    const float general = console::ParseNumber(text + "E0");
+    EXPECT_EQ(std::memcmp(&value, &general, sizeof value), 0) << text;
+    const std::size_t digit_count = text.size() - (text[0] == '+' || text[0] == '-' ? 1 : 0);
+    const float nearest = digit_count > 18 ? 0.0f : std::strtof(text.c_str(), nullptr);
+    EXPECT_EQ(value, nearest) << text;
+    if (value == 0) {
+      EXPECT_FALSE(std::signbit(value)) << text << " gives -0";
+    }
+  }
+}
+
 struct TextCase {
   float x;
   std::string text;
