@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan install clean
+.PHONY: all build run test asan install clean windows test-windows
 
 all: build
 
@@ -32,6 +32,22 @@ PREFIX ?= /usr/local
 install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target annuario annuario_manuals
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The program for Windows, cross-built with MinGW-w64 into build-windows/: annuario.exe and the
+# zip of the folder to hand out. test-windows runs the unit tests and the end-to-end cases of
+# that build under Wine (tools/windows-tests.sh).
+WINDOWS_BUILD ?= build-windows
+
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target annuario annuario_package
+
+test-windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	tools/windows-tests.sh $(WINDOWS_BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

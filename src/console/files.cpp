@@ -5,13 +5,20 @@
 // the byte loops never look for it. Memory does not grow with the size of a file or of a line:
 // no result holds more than 255 bytes. A file that is no regular file (a FIFO, a device) may
 // have nothing to send for a while: the refill then waits for it in slices and runs the owner's
-// `while_waiting` before each, so that a break still counts.
+// `while_waiting` before each, so that a break still counts. On Windows every file is opened in
+// binary mode, so that CR, LF and Ctrl-Z reach these rules as they are stored, and reads block.
 #include "console/files.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+
+#include <filesystem>
+#else
+#include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +26,7 @@
 #include <new>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/file_lines.h"
 #include "console/number.h"
 
@@ -60,6 +68,29 @@ int OpenErrorNumber(int error, const std::string& path) {
   }
 }
 
+#ifdef _WIN32
+// Opens `path` for reading in binary mode, not inherited by the commands the program runs. The
+// name is taken as UTF-8, or, when it is none, as code page 437 text, the program's own.
+int OpenForReading(const std::string& path) {
+  auto wide = [](const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  std::filesystem::path name;
+  try {
+    name = wide(path);
+  } catch (const std::exception&) {
+    name = wide(Cp437ToUtf8(path));
+  }
+  return _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+#else
+// Opens `path` for reading without waiting, so that a FIFO in place of a data file cannot hold
+// the program in the open.
+int OpenForReading(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+#endif
+
 // Frees a buffer made by `PageBuffer`.
 struct FreePageBuffer {
   void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
@@ -85,7 +116,11 @@ struct Files::OpenFile {
   const std::function<void()>* while_waiting = nullptr;
 
   ~OpenFile() {
+#ifdef _WIN32
+    if (fd >= 0) _close(fd);
+#else
     if (fd >= 0) close(fd);
+#endif
   }
 
   // Reads the next block into the buffer: its size, 0 at the end of the file, -1 on a failure.
@@ -93,6 +128,9 @@ struct Files::OpenFile {
   // it goes in slices with `while_waiting` run before each: at the start, after every signal
   // and after every slice that brought nothing.
   ssize_t ReadBlock() {
+#ifdef _WIN32
+    return _read(fd, buffer.get(), static_cast<unsigned>(capacity));
+#else
     for (;;) {
       const ssize_t n = read(fd, buffer.get(), capacity);
       if (n >= 0) return n;
@@ -102,6 +140,7 @@ struct Files::OpenFile {
       pollfd p{fd, POLLIN, 0};
       poll(&p, 1, kWaitSliceMs);  // whatever it says, the read above tells what came
     }
+#endif
   }
 
   // Makes at least one byte available at `pos`; false at the end of data.
@@ -190,16 +229,16 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
   if (IsOpen(number)) Raise(55, where);
 
   auto file = std::make_unique<OpenFile>();
-  // Opened without waiting, so that a FIFO in place of a data file cannot hold the program in
-  // the open.
-  file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  file->fd = OpenForReading(path);
   if (file->fd < 0) Raise(OpenErrorNumber(errno, path), where);
   struct stat st;
   if (fstat(file->fd, &st) != 0) Raise(51, where);
   if (S_ISDIR(st.st_mode)) Raise(75, where);
   // A regular file is read as usual; anything else stays non-blocking, so that the reads can
-  // wait for it in slices.
+  // wait for it in slices (on Windows reads block).
+#ifndef _WIN32
   file->may_wait = !S_ISREG(st.st_mode);
+#endif
   // A small regular file gets a buffer that holds it whole, rounded up to a page.
   file->capacity = kBufferSize;
   if (!file->may_wait && st.st_size >= 0 && static_cast<size_t>(st.st_size) < kBufferSize) {
@@ -207,9 +246,11 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
   }
   file->buffer = PageBuffer(file->capacity);
   file->while_waiting = &while_waiting_;
+#ifndef _WIN32
   const int flags = fcntl(file->fd, F_GETFL);
   if (flags < 0) Raise(51, where);
   if (!file->may_wait && fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK) < 0) Raise(51, where);
+#endif
   open_[number] = std::move(file);
 }
 

@@ -18,10 +18,12 @@ const PrinterCause* PrinterCauseOf(int number) {
 }
 
 void IgnoreBrokenPipes() {
+#ifndef _WIN32  // Windows has no SIGPIPE: such a write fails by itself
   struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
     signal(SIGPIPE, SIG_IGN);
   }
+#endif
 }
 
 }  // namespace console

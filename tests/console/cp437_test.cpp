@@ -63,6 +63,7 @@ TEST(Cp437, Utf8Rendering) {
   EXPECT_EQ(Cp437ToUtf8(""), "");
 }
 
+#ifndef _WIN32  // wcwidth is POSIX's
 TEST(Cp437, EveryGlyphIsOneCellWide) {
   std::string saved = std::setlocale(LC_CTYPE, nullptr);
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
@@ -71,5 +72,6 @@ TEST(Cp437, EveryGlyphIsOneCellWide) {
         << "byte " << b;
   std::setlocale(LC_CTYPE, saved.c_str());
 }
+#endif
 
 }  // namespace

@@ -2,11 +2,13 @@
 // temporary directory that is the current directory while the case runs.
 #include "console/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "console/file_lines.h"
 #include "support/fakes.h"
+#include "support/folders.h"
 #include "support/hostile_lines.h"
 
 namespace {
@@ -29,9 +32,7 @@ using testing_support::ErrorOf;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "annuario-files-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = testing_support::FreshFolder("annuario-files-");
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
@@ -407,13 +408,15 @@ TEST_F(FilesTest, CloseOfNumberNeverOpenedDoesNothing) {
 
 TEST_F(FilesTest, NamesAreUpperCasedLettersOnly) {
   Write("N061", "upper\r\n");
-  Write("X\xE9", "accent\r\n");
   files_.FileOpenInput(1, "n061");
   EXPECT_EQ(files_.FileReadLine(1), "upper");
+#ifndef _WIN32  // Windows finds a name in any case, and its names are not bytes
+  Write("X\xE9", "accent\r\n");
   files_.FileOpenInput(2, "x\xE9");
   EXPECT_EQ(files_.FileReadLine(2), "accent");
   Write("lower", "lower\r\n");
   EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(3, "lower"); }), 53);
+#endif
 }
 
 TEST_F(FilesTest, NamesAreCutAt255Bytes) {
@@ -452,6 +455,28 @@ TEST_F(FilesTest, EmptyNameFailsEvenUnderAnOpenNumber) {
   EXPECT_EQ(files_.FileReadLine(1), "a");
 }
 
+// Every byte reaches the reading rules as the file holds it: CR LF is not made LF, and the data
+// do not end at a Ctrl-Z before its line was read (a C runtime's text mode does both).
+TEST_F(FilesTest, BytesArriveAsStored) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c : {Case{"ab\r\ncd\x1a" "ef", {"ab", "cd"}},
+                        Case{"a\nb\r\n", {"a\nb"}},
+                        Case{"\r\n\r\nx\r", {"", "", "x"}},
+                        Case{"a\r\r\n\n\x1a\r\n", {"a", ""}}}) {
+    Write("F", c.bytes);
+    files_.FileOpenInput(1, "F");
+    std::vector<std::string> lines;
+    while (!files_.FileAtEnd(1)) lines.push_back(files_.FileReadLine(1));
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
+    files_.FileClose(1);
+  }
+}
+
+#ifndef _WIN32
+// The failures below come from POSIX permissions, limits, /proc and FIFOs.
 TEST_F(FilesTest, OpenOfUnreadableFileFailsWith75) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   Write("SECRET", "x");
@@ -534,5 +559,7 @@ TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
     std::filesystem::remove("P");
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -2,11 +2,13 @@
 // a chosen byte on, and the system printer against real files, /dev/full and FIFOs.
 #include "console/printer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/lp.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <linux/lp.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -333,6 +335,7 @@ TEST(PrinterErrorNumber, FollowsTheStatus) {
   EXPECT_EQ(console::PrinterErrorNumber(PrinterStatus::TimeOut), 24);
 }
 
+#ifndef _WIN32  // the lp port's status lines
 TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
   constexpr int kHealthy = LP_PERRORP | LP_PSELECD;  // the error line is active low
   struct Case {
@@ -359,6 +362,7 @@ TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
         << "errno " << c.write_error << ", port " << c.port;
   }
 }
+#endif
 
 TEST_F(PrinterTest, BreakRequestHandsOverWhatWasCollectedAndEnds) {
   for (bool printer_fails : {false, true}) {
@@ -496,6 +500,7 @@ TEST_F(PrinterTest, APrintoutWithoutABytePrintsNothing) {
   EXPECT_EQ(devices_made, 0);
 }
 
+#ifndef _WIN32  // the POSIX files and devices; the Windows ones have tests of their own
 // The system printer on real files and devices in a fresh folder.
 class PrinterSystemDevice : public testing::Test {
  protected:
@@ -609,5 +614,6 @@ TEST_F(PrinterSystemDevice, FifoWhoseReaderNeverReadsTimesOut) {
   EXPECT_LT(accepted, text.size());
   close(reader);
 }
+#endif  // _WIN32
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,14 +13,31 @@
 
 namespace testing_support {
 
+// Makes a fresh, empty folder under the temporary directory, its name beginning with
+// `prefix`; returns its path.
+inline std::string FreshFolder(const std::string& prefix = "annuario-") {
+#ifdef _WIN32
+  // No mkdtemp: names are tried until one is new.
+  auto seed = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed % 1000000007ULL));
+    if (std::filesystem::create_directory(candidate)) return candidate.string();
+  }
+  throw std::runtime_error("no fresh folder could be made");
+#else
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+#endif
+}
+
 // A fresh, empty folder that lives as long as the object.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "annuario-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  ScratchFolder() : path_(FreshFolder()) {}
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

@@ -70,7 +70,7 @@ TEST(HostileTables, ViewingAndPrintingEndAtTheMainMenu) {
 TEST(HostileTables, ADirectoryInPlaceOfATableLeadsBackToTheMainMenu) {
   ProgramRig rig;
   rig.dir.Write("ANAG06", testing_support::Register());
-  ASSERT_EQ(mkdir((rig.dir.path() / "N061").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(rig.dir.path() / "N061"));
   rig.keys.Type("x");
   rig.keys.Answer("1");
   const std::size_t menu = rig.keys.Left();

@@ -1,0 +1,25 @@
+#!/bin/sh
+# The Windows test run of `make test-windows`: the unit tests of the cross-build and then the
+# end-to-end cases of the Windows program, both under Wine, in a Wine prefix of this build's own
+# (made once) and with one wineserver kept running for the whole run, ended afterwards however
+# the run ends. Usage: windows-tests.sh BUILD_DIR [JOBS]
+set -eu
+build=$(cd "$1" && pwd)
+jobs=${2:-2}
+here=$(cd "$(dirname "$0")/.." && pwd)
+wineserver=${ANNUARIO_WINESERVER:-/usr/lib/wine/wineserver}
+export WINEPREFIX="$build/wine"
+export WINEDEBUG=-all
+export LANG=C.UTF-8
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "windows-tests: making the Wine prefix $WINEPREFIX"
+  "${ANNUARIO_WINE:-/usr/lib/wine/wine64}" wineboot -i >/dev/null 2>&1 || true
+  "$wineserver" -w
+fi
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
+python3 -B "$here/tests/e2e/run_e2e.py" --binary "$build/annuario.exe" --windows \
+  --group windows || status=1
+exit $status
