@@ -234,8 +234,8 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
   struct stat st;
   if (fstat(file->fd, &st) != 0) Raise(51, where);
   if (S_ISDIR(st.st_mode)) Raise(75, where);
-  // A regular file is read as usual; anything else stays non-blocking, so that the reads can
-  // wait for it in slices (on Windows reads block).
+    // A regular file is read as usual; anything else stays non-blocking, so that the reads can
+    // wait for it in slices (on Windows reads block).
 #ifndef _WIN32
   file->may_wait = !S_ISREG(st.st_mode);
 #endif

@@ -462,9 +462,10 @@ TEST_F(FilesTest, BytesArriveAsStored) {
     std::string bytes;
     std::vector<std::string> lines;
   };
-  for (const Case& c : {Case{"ab\r\ncd\x1a" "ef", {"ab", "cd"}},
-                        Case{"a\nb\r\n", {"a\nb"}},
-                        Case{"\r\n\r\nx\r", {"", "", "x"}},
+  for (const Case& c : {Case{"ab\r\ncd\x1a"
+                             "ef",
+                             {"ab", "cd"}},
+                        Case{"a\nb\r\n", {"a\nb"}}, Case{"\r\n\r\nx\r", {"", "", "x"}},
                         Case{"a\r\r\n\n\x1a\r\n", {"a", ""}}}) {
     Write("F", c.bytes);
     files_.FileOpenInput(1, "F");

@@ -18,8 +18,8 @@ namespace testing_support {
 inline std::string FreshFolder(const std::string& prefix = "annuario-") {
 #ifdef _WIN32
   // No mkdtemp: names are tried until one is new.
-  auto seed = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  auto seed =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 1000; ++attempt) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     const std::filesystem::path candidate =
