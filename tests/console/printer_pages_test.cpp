@@ -31,8 +31,9 @@ TEST(PrinterPages, FontFillsThePrintableWidthWithEightyColumns) {
     const console::PrintFont font = console::FontFor(c.area);
     EXPECT_EQ(font.cell_width, c.cell_width) << c.name;
     EXPECT_EQ(font.height, c.height) << c.name;
-    if (c.area.width >= console::kPrintedColumns)
+    if (c.area.width >= console::kPrintedColumns) {
       EXPECT_LE(font.cell_width * console::kPrintedColumns, c.area.width) << c.name;
+    }
   }
 }
 
