@@ -3,8 +3,6 @@
 // search (a base letter, nothing, or itself).
 #include "scopes/names.h"
 
-#include <cstdint>
-
 #include "console/cp437.h"
 #include "scopes/register.h"
 
@@ -23,32 +21,6 @@ constexpr const char* kLatin1Bases[64] = {
 // Whether `c` is an apostrophe or a spacing accent written in its place.
 bool IsApostrophe(char32_t c) {
   return c == U'\'' || c == U'`' || c == U'\u00B4' || c == U'\u2018' || c == U'\u2019';
-}
-
-// Reads the code point at `i` of `s` and moves `i` past it; a byte that does not start a whole
-// UTF-8 sequence is taken as the code point of the same value.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<std::uint8_t>(s[i]);
-  const int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
-  if (length <= 1 || i + length > s.size()) {
-    ++i;
-    return lead;
-  }
-  char32_t c = lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(s[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += length;
-  return c;
 }
 
 }  // namespace
@@ -76,7 +48,7 @@ std::string FoldForSearch(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextCodePoint(utf8, i);
+    const char32_t c = console::NextCodePoint(utf8, i);
     if (c >= U'A' && c <= U'Z') {
       out += static_cast<char>(c - U'A' + U'a');
     } else if (IsApostrophe(c) || (c >= 0x300 && c <= 0x36F)) {
