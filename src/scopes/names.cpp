@@ -1,6 +1,6 @@
-// The region and area name lists, and the folding that lets "trinita" find "SS. Trinità":
-// every text is read as UTF-8 code points and each point is mapped to what it stands for in a
-// search (a base letter, nothing, or itself).
+// The region and area name lists, the region screen's list made from them, and the folding that
+// lets "trinita" find "SS. Trinità": every text is read as UTF-8 code points and each point is
+// mapped to what it stands for in a search (a base letter, nothing, or itself).
 #include "scopes/names.h"
 
 #include "console/cp437.h"
@@ -31,6 +31,22 @@ const std::array<std::string_view, kRegions>& RegionNames() {
       "LIGURIA",        "LOMBARDIA",  "MARCHE",    "PIEMONTE", "PUGLIA",         "SARDEGNA",
       "SICILIA",        "TOSCANA",    "TRIVENETO", "UMBRIA"};
   return kNames;
+}
+
+std::string RegionListRow(int row) {
+  // Where each column begins; its code stands right-aligned in the first two places.
+  static constexpr std::size_t kColumnStarts[] = {0, 20, 44, 64};
+  constexpr std::size_t kRowWidth = 79;
+  std::string line;
+  for (int column = 0; column < 4; ++column) {
+    const int code = row + 4 * column;
+    const std::string digits = std::to_string(code);
+    line.resize(kColumnStarts[column], ' ');
+    line += std::string(2 - digits.size(), ' ') + digits + ". ";
+    line += RegionNames()[code - 1];
+  }
+  line.resize(kRowWidth, ' ');
+  return line;
 }
 
 const std::array<std::string_view, kAreas>& AreaNames() {

@@ -16,6 +16,11 @@ inline constexpr int kAreas = 3;
 // The pastoral regions by code (index 0 is code 1), as the region screen lists them.
 const std::array<std::string_view, kRegions>& RegionNames();
 
+// Row `row` (1 to 4) of the region list that the region screen shows on rows 6 to 9: the
+// regions `row`, `row` + 4, `row` + 8 and `row` + 12, each as its code and name, in four
+// columns; 79 characters.
+std::string RegionListRow(int row);
+
 // The areas by the code the area screen asks for (index 0 is code 1).
 const std::array<std::string_view, kAreas>& AreaNames();
 

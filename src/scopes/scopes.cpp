@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/number.h"
+#include "scopes/names.h"
 #include "scopes/register.h"
 
 namespace scopes {
@@ -87,12 +88,9 @@ program::Jump RegionScope(program::Program& p) {
   PrintAt(p, 2, 22, kAnnuario);
   PrintAt(p, 3, 28, " dati per REGIONE PASTORALE ");
   PrintAt(p, 5, 25, " Codici assegnati alle REGIONI PASTORALI ");
-  for (const char* line :
-       {" 1. ABRUZZO MOLISE   5. EMILIA ROMAGNA       9. MARCHE          13. SICILIA    ",
-        " 2. BASILICATA       6. LAZIO               10. PIEMONTE        14. TOSCANA    ",
-        " 3. CALABRIA         7. LIGURIA             11. PUGLIA          15. TRIVENETO  ",
-        " 4. CAMPANIA         8. LOMBARDIA           12. SARDEGNA        16. UMBRIA     "}) {
-    con.PrintText(line);
+  // Rows 6 to 9, from where the cursor stands: the 16 regions with their codes, four a row.
+  for (int row = 1; row <= 4; ++row) {
+    con.PrintText(RegionListRow(row));
     con.PrintNewLine();
   }
   float code = 0;
