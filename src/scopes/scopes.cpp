@@ -5,12 +5,15 @@
 #include <string>
 
 #include "console/number.h"
+#include "console/print_at.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 
 namespace scopes {
 
 namespace {
+
+using console::PrintAt;
 
 const std::string kVeldoran = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
 const std::string kAnnuario = "     ANNUARIO ZEB -  edizione 2006     ";
@@ -21,13 +24,6 @@ bool WholeBetween(float x, int low, int high) {
   for (int k = low; k <= high; ++k)
     if (x == k) return true;
   return false;
-}
-
-// Prints `text` at `row`, `col` and ends the line.
-void PrintAt(program::Program& p, int row, int col, const std::string& text) {
-  p.con.MoveCursor(row, col);
-  p.con.PrintText(text);
-  p.con.PrintNewLine();
 }
 
 // Opens the chosen table data file and goes on into the table-action dispatch.
@@ -44,10 +40,10 @@ program::Jump NationalScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 2, 22, kVeldoran);
+  PrintAt(con, 2, 22, kVeldoran);
   con.SetColour(2, 4);
-  PrintAt(p, 4, 22, kAnnuario);
-  PrintAt(p, 7, 22, "             dati NAZIONALI            ");
+  PrintAt(con, 4, 22, kAnnuario);
+  PrintAt(con, 7, 22, "             dati NAZIONALI            ");
   p.TableFileName = "N061";
   p.TextFileName = "NT061";
   return OpenTable(p);
@@ -59,17 +55,17 @@ program::Jump AreaScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 1, 22, kVeldoran);
+  PrintAt(con, 1, 22, kVeldoran);
   con.SetColour(2, 4);
-  PrintAt(p, 3, 22, kAnnuario);
-  PrintAt(p, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
+  PrintAt(con, 3, 22, kAnnuario);
+  PrintAt(con, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
   for (;;) {
     con.SetColour(2, 4);  // label 820
     con.MoveCursor(7, 14);
     p.ActionChoice = con.AskNumber("Indicare il numero della circoscrizione scelta (1-2-3): ");
     if (WholeBetween(p.ActionChoice, 1, 3)) break;
     con.Beep();
-    PrintAt(p, 7, 16, std::string(56, ' '));
+    PrintAt(con, 7, 16, std::string(56, ' '));
   }
   const std::string digit = std::to_string(static_cast<int>(p.ActionChoice) + 1);
   p.TableFileName = "N06" + digit;
@@ -83,11 +79,11 @@ program::Jump RegionScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 1, 22, kVeldoran);
+  PrintAt(con, 1, 22, kVeldoran);
   con.SetColour(2, 4);
-  PrintAt(p, 2, 22, kAnnuario);
-  PrintAt(p, 3, 28, " dati per REGIONE PASTORALE ");
-  PrintAt(p, 5, 25, " Codici assegnati alle REGIONI PASTORALI ");
+  PrintAt(con, 2, 22, kAnnuario);
+  PrintAt(con, 3, 28, " dati per REGIONE PASTORALE ");
+  PrintAt(con, 5, 25, " Codici assegnati alle REGIONI PASTORALI ");
   // Rows 6 to 9, from where the cursor stands: the 16 regions with their codes, four a row.
   for (int row = 1; row <= 4; ++row) {
     con.PrintText(RegionListRow(row));
@@ -101,7 +97,7 @@ program::Jump RegionScope(program::Program& p) {
     if (WholeBetween(code, 1, 16)) break;
     con.Beep();
     con.SetColour(2, 4);
-    PrintAt(p, 11, 20, std::string(45, ' '));
+    PrintAt(con, 11, 20, std::string(45, ' '));
   }
   const std::string digits = std::to_string(static_cast<int>(code));
   p.TableFileName = "R06" + digits;
@@ -115,10 +111,10 @@ program::Jump DioceseScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 1, 21, kVeldoran);
+  PrintAt(con, 1, 21, kVeldoran);
   con.SetColour(2, 4);
-  PrintAt(p, 3, 21, kAnnuario);
-  PrintAt(p, 5, 31, " dati per DIOCESI ");
+  PrintAt(con, 3, 21, kAnnuario);
+  PrintAt(con, 5, 31, " dati per DIOCESI ");
   float code = 0;
   for (;;) {
     con.SetColour(4, 2);  // label 1020
@@ -127,7 +123,7 @@ program::Jump DioceseScope(program::Program& p) {
     if (WholeBetween(code, 1, 226)) break;
     con.Beep();
     con.SetColour(2, 4);
-    PrintAt(p, 7, 14, std::string(56, ' '));
+    PrintAt(con, 7, 14, std::string(56, ' '));
   }
   p.DiocesiCode = code;
   const int index = static_cast<int>(p.DiocesiCode);
@@ -154,13 +150,13 @@ program::Jump NoData(program::Program& p) {
   con.Beep();
   con.SetColour(20);
   const bool in_rome = p.DiocesiCode == 79 || p.DiocesiCode == 85 || p.DiocesiCode == 86;
-  PrintAt(p, 12, 20,
+  PrintAt(con, 12, 20,
           in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
                   : "  Questa Diocesi non ha trasmesso i dati !  ");
   p.files.FileCloseAll();  // label 9520
   con.SetColour(4, 2);
-  PrintAt(p, 15, 23, "          1. MENU' PRINCIPALE        ");
-  PrintAt(p, 17, 23, "              2. USCITA              ");
+  PrintAt(con, 15, 23, "          1. MENU' PRINCIPALE        ");
+  PrintAt(con, 17, 23, "              2. USCITA              ");
   con.MoveCursor(19, 16);
   const float answer = con.AskNumber("Indicare il numero dell'opzione scelta (1-2):  ");
   if (answer == 1) return program::Jump::MainMenu;
