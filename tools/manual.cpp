@@ -56,7 +56,7 @@ int Expand(const std::string& line, std::string& out) {
     return 1;
   }
   if (line == ".\\\" @DIOCESI@") {
-    for (int k = 1; k <= scopes::kDioceses; ++k) out += ListLine(k, scopes::DiocesiNameUnfilled(k));
+    for (int k = 1; k <= scopes::kDiocesi; ++k) out += ListLine(k, scopes::DiocesiNameUnfilled(k));
     return 2;
   }
   return -1;

@@ -8,15 +8,15 @@
 
 namespace frame {
 
-std::string DioceseLine(int code) {
+std::string DiocesiLine(int code) {
   char number[8];
   std::snprintf(number, sizeof number, "%3d ", code);
   return number + console::Cp437ToUtf8(scopes::DiocesiNameUnfilled(code));
 }
 
-int ListDioceses(std::string_view text, std::ostream& out) {
-  const auto codes = scopes::FindDioceses(text);
-  for (int code : codes) out << DioceseLine(code) << '\n';
+int ListDiocesi(std::string_view text, std::ostream& out) {
+  const auto codes = scopes::FindDiocesi(text);
+  for (int code : codes) out << DiocesiLine(code) << '\n';
   return codes.empty() ? 1 : 0;
 }
 

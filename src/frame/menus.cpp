@@ -50,7 +50,7 @@ Jump MainMenu(Program& p) {
     if (p.ActionChoice == 1) return Jump::NationalScope;  // label 610
     if (p.ActionChoice == 2) return Jump::AreaScope;
     if (p.ActionChoice == 3) return Jump::RegionScope;
-    if (p.ActionChoice == 4) return Jump::DioceseScope;
+    if (p.ActionChoice == 4) return Jump::DiocesiScope;
     if (p.ActionChoice == 5) con.EndProgram();
     WrongCode(p, 21);  // label 640
   }

@@ -83,9 +83,9 @@ bool NameContains(std::string_view cp437_name, std::string_view utf8_text) {
          std::string::npos;
 }
 
-std::vector<int> FindDioceses(std::string_view utf8_text) {
+std::vector<int> FindDiocesi(std::string_view utf8_text) {
   std::vector<int> codes;
-  for (int code = 1; code <= kDioceses; ++code)
+  for (int code = 1; code <= kDiocesi; ++code)
     if (NameContains(DiocesiNameUnfilled(code), utf8_text)) codes.push_back(code);
   return codes;
 }

@@ -35,6 +35,6 @@ std::string FoldForSearch(std::string_view utf8);
 bool NameContains(std::string_view cp437_name, std::string_view utf8_text);
 
 // The codes, in increasing order, of the dioceses whose names contain `utf8_text`.
-std::vector<int> FindDioceses(std::string_view utf8_text);
+std::vector<int> FindDiocesi(std::string_view utf8_text);
 
 }  // namespace scopes

@@ -15,8 +15,10 @@ namespace {
 
 using console::PrintAt;
 
-const std::string kVeldoran = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
-const std::string kAnnuario = "     ANNUARIO ZEB -  edizione 2006     ";
+// The two lines of the heading that every scope screen begins with: the name, in red on black,
+// and the yearbook's title under it, in green on red; 39 characters each.
+const std::string kHeadingName = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
+const std::string kHeadingTitle = "     ANNUARIO ZEB -  edizione 2006     ";
 
 // Whether `x` is one of the whole numbers `low` to `high`. The answer is compared with each of
 // them in turn rather than cast to int: a cast of a huge, infinite or NaN value is undefined.
@@ -40,9 +42,9 @@ program::Jump NationalScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(con, 2, 22, kVeldoran);
+  PrintAt(con, 2, 22, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(con, 4, 22, kAnnuario);
+  PrintAt(con, 4, 22, kHeadingTitle);
   PrintAt(con, 7, 22, "             dati NAZIONALI            ");
   p.TableFileName = "N061";
   p.TextFileName = "NT061";
@@ -55,9 +57,9 @@ program::Jump AreaScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(con, 1, 22, kVeldoran);
+  PrintAt(con, 1, 22, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(con, 3, 22, kAnnuario);
+  PrintAt(con, 3, 22, kHeadingTitle);
   PrintAt(con, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
   for (;;) {
     con.SetColour(2, 4);  // label 820
@@ -79,9 +81,9 @@ program::Jump RegionScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(con, 1, 22, kVeldoran);
+  PrintAt(con, 1, 22, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(con, 2, 22, kAnnuario);
+  PrintAt(con, 2, 22, kHeadingTitle);
   PrintAt(con, 3, 28, " dati per REGIONE PASTORALE ");
   PrintAt(con, 5, 25, " Codici assegnati alle REGIONI PASTORALI ");
   // Rows 6 to 9, from where the cursor stands: the 16 regions with their codes, four a row.
@@ -105,15 +107,15 @@ program::Jump RegionScope(program::Program& p) {
   return OpenTable(p);
 }
 
-program::Jump DioceseScope(program::Program& p) {
+program::Jump DiocesiScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 1;
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(con, 1, 21, kVeldoran);
+  PrintAt(con, 1, 21, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(con, 3, 21, kAnnuario);
+  PrintAt(con, 3, 21, kHeadingTitle);
   PrintAt(con, 5, 31, " dati per DIOCESI ");
   float code = 0;
   for (;;) {
