@@ -60,7 +60,8 @@ void ActionMenu(Program& p) {
   auto& con = p.con;
   con.SetColour(4, 2);
   PrintAt(con, 12, 23, "          1. VISIONE TABELLA         ");
-  // Option 2 is not shown, yet it is taken (as 3): its row is a green bar like the others.
+  // Row 14 is the place of option 2, which is taken (as 3) but not shown: its bar is written
+  // in blanks, so the menu still has a green bar on every other row from 12 to 20.
   PrintAt(con, 14, 23, std::string(37, ' '));
   PrintAt(con, 16, 23, "    3. VISIONE E STAMPA TABELLA      ");
   PrintAt(con, 18, 23, "          4. MENU' PRINCIPALE        ");

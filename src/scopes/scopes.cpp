@@ -69,6 +69,7 @@ program::Jump AreaScope(program::Program& p) {
     con.Beep();
     PrintAt(con, 7, 16, std::string(56, ' '));
   }
+  // The national table is N061, so the areas 1 to 3 have the tables N062 to N064.
   const std::string digit = std::to_string(static_cast<int>(p.ActionChoice) + 1);
   p.TableFileName = "N06" + digit;
   p.TextFileName = "NT06" + digit;
