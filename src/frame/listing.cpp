@@ -1,17 +1,13 @@
 // The diocese list of the command line, built from the diocese name table.
 #include "frame/listing.h"
 
-#include <cstdio>
-
 #include "console/cp437.h"
 #include "scopes/names.h"
 
 namespace frame {
 
 std::string DiocesiLine(int code) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d ", code);
-  return number + console::Cp437ToUtf8(scopes::DiocesiNameUnfilled(code));
+  return scopes::ListedCode(code) + console::Cp437ToUtf8(scopes::DiocesiNameUnfilled(code));
 }
 
 int ListDiocesi(std::string_view text, std::ostream& out) {

@@ -60,6 +60,12 @@ std::string DiocesiNameUnfilled(int code) {
   return name;
 }
 
+std::string ListedCode(int code) {
+  std::string digits = std::to_string(code);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), ' ');
+  return digits + ' ';
+}
+
 std::string FoldForSearch(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -27,6 +27,10 @@ const std::array<std::string_view, kAreas>& AreaNames();
 // The name of diocese `code` (1 to 226) in code page 437, without the spaces that fill it.
 std::string DiocesiNameUnfilled(int code);
 
+// `code` as the code lists give it (the command line's and the manual's): right-aligned in three
+// columns, then a space.
+std::string ListedCode(int code);
+
 // A UTF-8 text made comparable for a search: letters in lower case, accents taken off the
 // Latin letters (combining accents dropped), apostrophes dropped; anything else kept as is.
 std::string FoldForSearch(std::string_view utf8);
