@@ -1,6 +1,9 @@
 // Entry point: the command line, the yearbook's folder, the terminal check, and the services
-// the program runs on.
+// the program runs on. On Windows the arguments come wide to wmain, which hands them on in
+// UTF-8, and the console front end and the printers are Windows' own.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -11,12 +14,21 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printer_system.h"
 #include "frame/listing.h"
 #include "frame/run.h"
 #include "program/services.h"
+#ifdef _WIN32
+#include "host/windows_printer_choice.h"
+#include "host/windows_printers.h"
+#include "host/windows_process.h"
+#include "host/windows_text.h"
+#include "terminal/windows_console.h"
+#else
 #include "terminal/terminal.h"
+#endif
 
 namespace {
 
@@ -46,6 +58,20 @@ constexpr const char* kHelp =
     "  D061 ... D06226     tabelle delle diocesi, con DT061 ... DT06226\n"
     "\n"
     "Ambiente:\n"
+#ifdef _WIN32
+    "  ANNUARIO_PRINTER    dove stampare: @NOME una stampante di Windows, un file o una\n"
+    "                      porta (LPT1, \\\\server\\stampante, C:\\stampe\\annuario.prn),\n"
+    "                      oppure |COMANDO che riceve ogni stampa sul suo ingresso\n"
+    "                      (cmd.exe /c). Se manca: la stampante predefinita di Windows\n"
+    "  ANNUARIO_PRINTER_ENCODING\n"
+    "                      utf-8 o cp437: ciò che riceve un file, una porta o un comando\n"
+    "                      (predefinito utf-8 per i comandi, cp437 per porte e file)\n"
+    "\n"
+    "Esempi:\n"
+    "  set ANNUARIO_PRINTER=@Stampante ufficio         una stampante di Windows\n"
+    "  set ANNUARIO_PRINTER=C:\\stampe\\annuario.prn     un file\n"
+    "\n"
+#else
     "  ANNUARIO_PRINTER    dove stampare: un dispositivo o un file, oppure |COMANDO che\n"
     "                      riceve ogni stampa sul suo ingresso (/bin/sh -c), per esempio\n"
     "                      '|lp' o '|lp -d ufficio': un lavoro di stampa per stampa.\n"
@@ -61,6 +87,7 @@ constexpr const char* kHelp =
     "  ANNUARIO_PRINTER=stampa.txt ANNUARIO_PRINTER_ENCODING=utf-8 annuario\n"
     "                                                       un file da leggere in UTF-8\n"
     "\n"
+#endif
     "Esce con 0 alla fine normale, 1 dopo un errore fatale o quando --diocesi non trova\n"
     "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
     "si entra o con ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
@@ -82,16 +109,53 @@ std::string EnterFailure(int error) {
 // Makes `folder` the current directory; reports on standard error, naming `source` (the option
 // or the variable that gave it), when it cannot be entered.
 bool EnterFolder(const std::string& folder, const char* source) {
+#ifdef _WIN32
+  const int error = host::EnterFolderByName(folder);
+  if (error == 0) return true;
+#else
   if (chdir(folder.c_str()) == 0) return true;
   const int error = errno;
+#endif
   std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
                folder.c_str(), source, EnterFailure(error).c_str());
   return false;
 }
 
+// The value of the environment variable `name` (in UTF-8), or null when it is not set.
+const char* Environment(const char* name) {
+#ifdef _WIN32
+  static std::vector<std::unique_ptr<std::string>> values;  // kept for the callers' pointers
+  std::string value;
+  if (!host::EnvironmentValue(host::Wide(name).c_str(), value)) return nullptr;
+  values.push_back(std::make_unique<std::string>(std::move(value)));
+  return values.back()->c_str();
+#else
+  return std::getenv(name);
+#endif
+}
+
 }  // namespace
 
+#ifdef _WIN32
+// The program's own start, with the arguments in UTF-8.
+int RunProgram(int argc, char** argv);
+
+int wmain(int argc, wchar_t** wide_argv) {
+  host::UseUtf8StandardStreams();
+  std::vector<std::string> arguments = host::Utf8Arguments(argc, wide_argv);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int status = RunProgram(argc, argv.data());
+  // A message that ends the program before its screens stays in a window of its own.
+  if (status == 2) terminal::KeepMessageOnScreen();
+  return status;
+}
+
+int RunProgram(int argc, char** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
   std::optional<std::string> folder;  // from --dati
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -134,7 +198,7 @@ int main(int argc, char** argv) {
   }
   // The yearbook's folder is entered before any file is opened and before the terminal is
   // taken over; an empty ANNUARIO_DATI counts as unset.
-  const char* from_environment = std::getenv("ANNUARIO_DATI");
+  const char* from_environment = Environment("ANNUARIO_DATI");
   if (folder) {
     if (!EnterFolder(*folder, "--dati")) return 2;
   } else if (from_environment && *from_environment) {
@@ -143,7 +207,7 @@ int main(int argc, char** argv) {
   // Read now, so that a wrong value is told before the terminal is touched; the printer itself
   // is chosen when the first printout begins.
   std::optional<console::PrinterEncoding> encoding;
-  const char* encoding_name = std::getenv("ANNUARIO_PRINTER_ENCODING");
+  const char* encoding_name = Environment("ANNUARIO_PRINTER_ENCODING");
   if (!console::ParsePrinterEncoding(encoding_name, encoding)) {
     std::fprintf(stderr,
                  "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
@@ -151,6 +215,26 @@ int main(int argc, char** argv) {
                  encoding_name);
     return 2;
   }
+#ifdef _WIN32
+  if (!terminal::WindowsConsole::Available()) {
+    std::fputs(
+        "annuario: l'ingresso e l'uscita standard devono essere la console "
+        "(almeno 80x25 caratteri)\n",
+        stderr);
+    return 2;
+  }
+  terminal::WindowsConsole tty;
+  const program::Program* running = nullptr;  // whose table a printout's document is named after
+  program::Services services(tty, tty, tty, [encoding, &running] {
+    return host::OpenWindowsPrinter(
+        host::ChooseWindowsPrinter(Environment("ANNUARIO_PRINTER")), encoding,
+        [&running] { return host::PrintoutTitle(running->TableFileName); });
+  });
+  running = &services.program;
+  tty.Attach(services.con);
+  frame::Run(services.program);
+  return 0;
+#else
   if (!terminal::Terminal::Available()) {
     std::fputs(
         "annuario: l'ingresso e l'uscita standard devono essere un terminale "
@@ -168,4 +252,5 @@ int main(int argc, char** argv) {
                              [encoding] { return console::OpenSystemPrinter(encoding); });
   tty.Attach(services.con);
   frame::Run(services.program);
+#endif
 }

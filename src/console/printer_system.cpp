@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifndef _WIN32
 #include "console/printer_command.h"
 #include "console/printer_file.h"
 #include "console/printer_utf8.h"
+#endif
 
 namespace console {
 
@@ -82,6 +84,7 @@ PrinterChoice ChoosePrinter(const char* setting, const char* search_path, bool p
   return {Kind::Device, kParallelPort};
 }
 
+#ifndef _WIN32  // the POSIX devices; Windows has printers of its own (host/windows_printers.h)
 std::unique_ptr<PrinterDevice> OpenPrinter(const PrinterChoice& choice,
                                            std::optional<PrinterEncoding> encoding) {
   std::unique_ptr<PrinterDevice> device;
@@ -111,5 +114,6 @@ std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> 
   const bool port_exists = unset && stat(kParallelPort, &st) == 0;
   return OpenPrinter(ChoosePrinter(setting, std::getenv("PATH"), port_exists), encoding);
 }
+#endif
 
 }  // namespace console

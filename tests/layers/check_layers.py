@@ -15,6 +15,7 @@ import sys
 ALLOWED = {
     "console": {"console"},
     "terminal": {"console", "terminal"},
+    "host": {"console", "host"},
     "program": {"console", "program"},
     "scopes": {"console", "program", "scopes"},
     "tables": {"console", "program", "tables"},

@@ -1,0 +1,370 @@
+// The Windows console front end. Process-wide state that the Ctrl+C handler (which Windows runs
+// on a thread of its own) and the crash hooks need lives here: the console found at start and
+// the break request.
+#include "terminal/windows_console.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace terminal {
+
+namespace {
+
+using console::kMaxColumns;
+using console::kRows;
+
+enum State : int { kIdle, kActive, kRestored };
+std::atomic<int> g_state{kIdle};
+std::atomic<bool> g_break{false};
+HANDLE g_break_event = nullptr;  // set with the break request, to wake a wait
+
+// The console as it was found.
+HANDLE g_in = INVALID_HANDLE_VALUE;
+HANDLE g_out = INVALID_HANDLE_VALUE;
+DWORD g_in_mode = 0;
+DWORD g_out_mode = 0;
+UINT g_input_code_page = 0;
+UINT g_output_code_page = 0;
+CONSOLE_CURSOR_INFO g_cursor{};
+bool g_have_cursor = false;
+wchar_t g_title[1024] = L"";
+bool g_have_title = false;
+std::terminate_handler g_previous_terminate = nullptr;
+
+// The status of a program ended by the closing of its window, a logoff or a shutdown, as a
+// hangup ends it elsewhere.
+constexpr int kClosedStatus = 129;
+
+// Leaves the alternate screen, in plain colours.
+const std::string kLeave = VtFrames::Leave() + "\x1b[?1049l";
+
+// Writes UTF-8 `text` to the console as wide characters, whatever the code pages.
+void WriteWide(HANDLE out, const std::string& text) {
+  if (text.empty()) return;
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::vector<wchar_t> wide(static_cast<std::size_t>(n));
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const wchar_t* p = wide.data();
+  DWORD left = static_cast<DWORD>(wide.size());
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteConsoleW(out, p, left, &written, nullptr) || written == 0) break;
+    p += written;
+    left -= written;
+  }
+}
+
+// Ctrl+C and Ctrl+Break are the break request; the closing of the window, a logoff and a
+// shutdown give the console back and end the program.
+BOOL WINAPI OnControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      g_break.store(true);
+      if (g_break_event != nullptr) SetEvent(g_break_event);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      WindowsConsole::Restore();
+      ExitProcess(kClosedStatus);
+    default:
+      return FALSE;
+  }
+}
+
+void OnExit() { WindowsConsole::Restore(); }
+void OnTerminate() {
+  WindowsConsole::Restore();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+
+// A crash: the console is given back before the process dies.
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  WindowsConsole::Restore();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The window's size in character cells.
+void WindowSize(int& width, int& height) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(g_out, &info)) {
+    width = kMaxColumns;
+    height = kRows;
+    return;
+  }
+  width = info.srWindow.Right - info.srWindow.Left + 1;
+  height = info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
+bool Active() { return g_state.load() == kActive; }
+
+}  // namespace
+
+bool WindowsConsole::Available() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
+WindowsConsole::WindowsConsole() {
+  g_in = GetStdHandle(STD_INPUT_HANDLE);
+  g_out = GetStdHandle(STD_OUTPUT_HANDLE);
+  GetConsoleMode(g_in, &g_in_mode);
+  GetConsoleMode(g_out, &g_out_mode);
+  g_input_code_page = GetConsoleCP();
+  g_output_code_page = GetConsoleOutputCP();
+  g_have_cursor = GetConsoleCursorInfo(g_out, &g_cursor) != 0;
+  g_have_title = GetConsoleTitleW(g_title, static_cast<DWORD>(std::size(g_title))) != 0;
+  if (g_break_event == nullptr) g_break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+
+  // Keys as records, Ctrl+C to the handler, size changes as events; the user's quick-edit
+  // choice stays. Output through virtual-terminal sequences, without a wrap or a scroll at the
+  // last column.
+  const DWORD keep = g_in_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
+  SetConsoleMode(g_in, keep | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT);
+  SetConsoleMode(g_out, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                            DISABLE_NEWLINE_AUTO_RETURN);
+  SetConsoleOutputCP(CP_UTF8);
+  SetConsoleCP(CP_UTF8);
+  SetConsoleTitleW(L"ANNUARIO 2006");
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  g_state.store(kActive);
+  // The alternate screen, the cursor hidden.
+  StartOfRow(1);
+  Write("\x1b[?1049h\x1b[?25l");
+  cursor_shown_ = 0;
+
+  static bool hooks_installed = false;
+  if (!hooks_installed) {
+    std::atexit(OnExit);
+    g_previous_terminate = std::set_terminate(OnTerminate);
+    SetUnhandledExceptionFilter(OnCrash);
+    hooks_installed = true;
+  }
+  tone_player_ = std::thread([this] { PlayTones(); });
+}
+
+WindowsConsole::~WindowsConsole() {
+  {
+    std::lock_guard<std::mutex> lock(tone_mutex_);
+    stopping_ = true;
+  }
+  tone_changed_.notify_all();
+  if (tone_player_.joinable()) tone_player_.join();
+  Restore();
+}
+
+void WindowsConsole::Restore() {
+  if (g_state.exchange(kRestored) != kActive) return;
+  WriteWide(g_out, kLeave);
+  SetConsoleMode(g_in,
+                 g_in_mode | (g_in_mode & ENABLE_QUICK_EDIT_MODE ? ENABLE_EXTENDED_FLAGS : 0));
+  SetConsoleMode(g_out, g_out_mode);
+  if (g_input_code_page != 0) SetConsoleCP(g_input_code_page);
+  if (g_output_code_page != 0) SetConsoleOutputCP(g_output_code_page);
+  if (g_have_cursor) SetConsoleCursorInfo(g_out, &g_cursor);
+  if (g_have_title) SetConsoleTitleW(g_title);
+}
+
+void WindowsConsole::Write(const std::string& text) {
+  if (Active()) WriteWide(g_out, text);
+}
+
+void WindowsConsole::Attach(const console::Console& console) {
+  console_ = &console;
+  frames_.Invalidate();
+}
+
+void WindowsConsole::Present() {
+  if (!Active()) return;
+  int width, height;
+  WindowSize(width, height);
+  if (width < kMaxColumns || height < kRows) {
+    if (width != notice_width_ || height != notice_height_) {
+      notice_width_ = width;
+      notice_height_ = height;
+      cursor_shown_ = 0;
+      Blank();
+      WriteRuns(frames_.SizeNotice(width, height));
+    }
+    return;
+  }
+  if (notice_width_ != 0) Blank();
+  notice_width_ = notice_height_ = 0;
+  if (console_ == nullptr) return;
+  const console::Screen& screen = console_->screen();
+  WriteRuns(frames_.Frame(screen));
+  const bool visible = console_->CursorVisible();
+  int row = console_->CursorRow();
+  int col = console_->CursorColumn();
+  VtFrames::CursorPlace(screen, row, col);
+  if (visible) {
+    StartOfRow(row);
+    Write(VtFrames::Place(row, col) + (cursor_shown_ != 1 ? "\x1b[?25h" : ""));
+  } else if (cursor_shown_ != 0) {
+    StartOfRow(row);
+    Write("\x1b[?25l");
+  }
+  cursor_shown_ = visible ? 1 : 0;
+}
+
+void WindowsConsole::WriteRuns(const std::vector<VtRun>& runs) {
+  for (const VtRun& run : runs) {
+    StartOfRow(run.row);
+    Write(run.text);
+  }
+}
+
+void WindowsConsole::StartOfRow(int row) {
+  SetConsoleCursorPosition(g_out, COORD{0, static_cast<SHORT>(row - 1)});
+}
+
+void WindowsConsole::Blank() {
+  StartOfRow(1);
+  Write(VtFrames::Leave() + "\x1b[2J");
+  frames_.Invalidate();
+}
+
+void WindowsConsole::ReadInput() {
+  for (;;) {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(g_in, &waiting) || waiting == 0) return;
+    INPUT_RECORD records[64];
+    DWORD read = 0;
+    if (!ReadConsoleInputW(g_in, records, static_cast<DWORD>(std::size(records)), &read) ||
+        read == 0)
+      return;
+    for (DWORD i = 0; i < read; ++i) {
+      const INPUT_RECORD& record = records[i];
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        frames_.Invalidate();
+        notice_width_ = notice_height_ = 0;
+        Present();
+        continue;
+      }
+      if (record.EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      const ConsoleKeyRecord copy{key.bKeyDown != 0,
+                                  key.wRepeatCount,
+                                  key.wVirtualKeyCode,
+                                  key.wVirtualScanCode,
+                                  static_cast<char16_t>(key.uChar.UnicodeChar),
+                                  key.dwControlKeyState};
+      for (std::string& k : reader_.Keys(copy)) keys_.push_back(std::move(k));
+    }
+  }
+}
+
+std::string WindowsConsole::Poll() {
+  if (!Active()) return "";
+  if (keys_.empty()) ReadInput();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void WindowsConsole::Wait() {
+  if (!Active()) return;
+  Present();
+  const HANDLE handles[2] = {g_in, g_break_event};
+  WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+}
+
+bool WindowsConsole::TakeBreak() {
+  return g_break.load(std::memory_order_relaxed) && g_break.exchange(false);
+}
+
+void WindowsConsole::Flush() {
+  keys_.clear();
+  if (Active()) FlushConsoleInputBuffer(g_in);
+}
+
+void WindowsConsole::Queue(const console::Tone& tone) {
+  {
+    std::lock_guard<std::mutex> lock(tone_mutex_);
+    tones_.push_back(tone);
+  }
+  tone_changed_.notify_all();
+}
+
+std::size_t WindowsConsole::Pending() {
+  std::lock_guard<std::mutex> lock(tone_mutex_);
+  return tones_.size() + (tone_playing_ ? 1 : 0);
+}
+
+void WindowsConsole::WaitOne() {
+  std::unique_lock<std::mutex> lock(tone_mutex_);
+  const std::size_t before = tones_.size() + (tone_playing_ ? 1 : 0);
+  if (before == 0) return;
+  tone_changed_.wait(lock, [&] { return tones_.size() + (tone_playing_ ? 1 : 0) < before; });
+}
+
+void WindowsConsole::PlayTones() {
+  std::unique_lock<std::mutex> lock(tone_mutex_);
+  for (;;) {
+    tone_changed_.wait(lock, [&] { return stopping_ || !tones_.empty(); });
+    if (stopping_) return;
+    const console::Tone tone = tones_.front();
+    tones_.pop_front();
+    tone_playing_ = true;
+    lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
+    Beep(static_cast<DWORD>(tone.hertz + 0.5), static_cast<DWORD>(tone.seconds * 1000 + 0.5));
+    // Where Beep returns at once (no tone generator), the tone still takes its time.
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::duration<double>(tone.seconds)));
+    lock.lock();
+    tone_playing_ = false;
+    tone_changed_.notify_all();
+  }
+}
+
+void WindowsConsole::Exit(int status, const std::string& note) {
+  Present();  // the last screen, a fatal report included, reaches the window before it goes
+  {
+    std::lock_guard<std::mutex> lock(tone_mutex_);
+    stopping_ = true;
+  }
+  tone_changed_.notify_all();
+  if (tone_player_.joinable()) tone_player_.join();
+  Restore();
+  if (!note.empty()) {
+    std::fwrite(note.data(), 1, note.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    KeepMessageOnScreen();
+  }
+  std::exit(status);
+}
+
+void KeepMessageOnScreen() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(in, &mode)) return;
+  std::fputs("Premere un tasto per chiudere la finestra.\n", stderr);
+  std::fflush(stderr);
+  FlushConsoleInputBuffer(in);
+  SetConsoleMode(in, ENABLE_PROCESSED_INPUT);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!ReadConsoleInputW(in, &record, 1, &read) || read == 0) break;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+  }
+  SetConsoleMode(in, mode);
+}
+
+}  // namespace terminal

@@ -1,0 +1,108 @@
+// Usage: WindowsConsole c; program::Services s(c, c, c, ...); c.Attach(s.con); (once
+// WindowsConsole::Available())
+//
+// The Windows console front end: shows a `Console` screen in the console window through
+// virtual-terminal sequences (terminal/vt_frame.h) on the alternate screen buffer, in UTF-8;
+// turns the console's key records into the program's one- and two-byte keys
+// (terminal/console_keys.h); plays the tone queue with Beep; takes Ctrl+C and Ctrl+Break as the
+// break request; redraws when the window changes size, and shows the size notice while it is
+// smaller than 80x25; and gives the console back (its modes, code pages, cursor and title) on
+// every way out: the end of the program, a crash, and the closing of its window, a logoff or a
+// shutdown, which end the program. One `WindowsConsole` at a time.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/devices.h"
+#include "terminal/console_keys.h"
+#include "terminal/vt_frame.h"
+
+namespace terminal {
+
+class WindowsConsole : public console::KeySource, public console::ToneSink, public console::Host {
+ public:
+  // Whether standard input and standard output are both the console.
+  static bool Available();
+
+  // Takes over the console: its modes, the UTF-8 output code page, the alternate screen, the
+  // title, the Ctrl+C handler.
+  WindowsConsole();
+  // Gives the console back.
+  ~WindowsConsole() override;
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+  // Sets the console whose screen and cursor `Present` shows.
+  void Attach(const console::Console& console);
+  // Brings the window up to date with the console's screen and cursor, sending only what
+  // changed; shows the size notice instead while the window is smaller than 80x25.
+  void Present();
+
+  // Takes the first waiting key in the program's form, or "" when none is waiting.
+  std::string Poll() override;
+  // Shows the screen, then sleeps until input arrives or Ctrl+C is pressed.
+  void Wait() override;
+  // Whether Ctrl+C or Ctrl+Break came in since the last call; clears it.
+  bool TakeBreak() override;
+  // Drops every key typed and not yet taken.
+  void Flush() override;
+
+  // Puts a tone at the end of the queue, which plays while the program goes on.
+  void Queue(const console::Tone& tone) override;
+  // How many tones are queued or still playing.
+  std::size_t Pending() override;
+  // Sleeps until the tone now playing has played out.
+  void WaitOne() override;
+
+  // Gives the console back, writes `note` (when not empty) on standard error and ends the
+  // process with `status`, once the last screen has been drawn; in a console window of its
+  // own, a note stays on screen until a key is pressed.
+  [[noreturn]] void Exit(int status, const std::string& note) override;
+
+  // The one way the console is given back; does nothing the second time.
+  static void Restore();
+
+ private:
+  // Reads the input records that are waiting, turning keys into `keys_` and size changes into
+  // a redraw.
+  void ReadInput();
+  // Writes `text` (UTF-8) to the console.
+  static void Write(const std::string& text);
+  // Writes each run where it starts.
+  void WriteRuns(const std::vector<VtRun>& runs);
+  // Puts the console's own cursor at the start of `row` (from 1), where a run is written.
+  void StartOfRow(int row);
+  // Blanks the whole window in plain colours; the next frame draws every cell.
+  void Blank();
+  void PlayTones();
+
+  const console::Console* console_ = nullptr;
+  VtFrames frames_;
+  int notice_width_ = 0;  // the size the notice shows, 0 when it is not shown
+  int notice_height_ = 0;
+  int cursor_shown_ = -1;  // whether the cursor is shown, -1 before it was set
+  ConsoleKeyReader reader_;
+  std::deque<std::string> keys_;  // keys read and not yet taken
+
+  std::mutex tone_mutex_;
+  std::condition_variable tone_changed_;
+  std::deque<console::Tone> tones_;  // waiting to play
+  bool tone_playing_ = false;
+  bool stopping_ = false;
+  std::thread tone_player_;
+};
+
+// Keeps a message on screen until a key is pressed, when the program has a console window of
+// its own (Windows opened one for it: a double-click), so that the window does not vanish with
+// it. Does nothing in a console that other programs share (a command prompt).
+void KeepMessageOnScreen();
+
+}  // namespace terminal
