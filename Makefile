@@ -35,19 +35,20 @@ install: $(BUILD)/CMakeCache.txt
 
 # The program for Windows, cross-built with MinGW-w64 into build-windows/: annuario.exe and the
 # zip of the folder to hand out. test-windows runs the unit tests and the end-to-end cases of
-# that build under Wine (tools/windows-tests.sh).
+# that build under Wine (tools/windows-tests.sh), the latter beside the Linux program of $(BUILD).
 WINDOWS_BUILD ?= build-windows
 
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target annuario annuario_package
 
-test-windows: $(WINDOWS_BUILD)/CMakeCache.txt
+test-windows: $(WINDOWS_BUILD)/CMakeCache.txt $(BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	tools/windows-tests.sh $(WINDOWS_BUILD) $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target annuario
+	tools/windows-tests.sh $(WINDOWS_BUILD) $(JOBS) $(BUILD)/annuario
 
 clean:
 	rm -rf $(BUILD)

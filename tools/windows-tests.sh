@@ -2,10 +2,12 @@
 # The Windows test run of `make test-windows`: the unit tests of the cross-build and then the
 # end-to-end cases of the Windows program, both under Wine, in a Wine prefix of this build's own
 # (made once) and with one wineserver kept running for the whole run, ended afterwards however
-# the run ends. Usage: windows-tests.sh BUILD_DIR [JOBS]
+# the run ends; the end-to-end cases set the Windows program beside the Linux one.
+# Usage: windows-tests.sh WINDOWS_BUILD_DIR JOBS LINUX_PROGRAM
 set -eu
 build=$(cd "$1" && pwd)
 jobs=${2:-2}
+linux=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 here=$(cd "$(dirname "$0")/.." && pwd)
 wineserver=${ANNUARIO_WINESERVER:-/usr/lib/wine/wineserver}
 export WINEPREFIX="$build/wine"
@@ -20,6 +22,6 @@ fi
 trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
-python3 -B "$here/tests/e2e/run_e2e.py" --binary "$build/annuario.exe" --windows \
-  --group windows || status=1
+python3 -B "$here/tests/e2e/run_e2e.py" --binary "$build/annuario.exe" --windows "$linux" \
+  || status=1
 exit $status

@@ -27,8 +27,9 @@ import time
 import unittest
 from typing import Callable, Dict, List, NamedTuple, Optional, Sequence, Tuple, Union
 
-# Set by run_e2e.py from its --binary argument.
+# Set by run_e2e.py from its --binary argument, and, for the Windows cases, from --windows.
 BINARY: Optional[str] = None
+LINUX_BINARY: Optional[str] = None
 
 # How long a wait may take before it counts as a failure; generous because the suite also runs
 # on the sanitizer build and next to the unit tests under `ctest -j`.

@@ -6,6 +6,9 @@ runs the groups it is given (all by default) in one process with one private tmu
 is ended however the run ends. The closing line reads "N passed, N failed, N skipped".
 
 Usage: run_e2e.py --binary build/annuario [--group NAME ...] [-k PATTERN] [-v]
+       run_e2e.py --binary build-windows/annuario.exe --windows build/annuario [-k PATTERN] [-v]
+With --windows, the binary is the Windows program, run under Wine, and the cases are those of
+windows_cases.py, which set its screens and printouts beside those of the Linux program given.
 Exit status: 0 when every test passed, 1 otherwise, 77 when tmux is missing or every test was
 skipped (a real part the tests need, such as the print service, is missing).
 """
@@ -41,6 +44,8 @@ def main():
     parser.add_argument("-k", dest="patterns", action="append",
                         help="run only tests whose name contains this substring")
     parser.add_argument("-v", "--verbose", action="store_true")
+    parser.add_argument("--windows", metavar="LINUX_BINARY",
+                        help="test the Windows program of --binary under Wine, beside this one")
     args = parser.parse_args()
 
     harness.BINARY = os.path.abspath(args.binary)
@@ -55,7 +60,11 @@ def main():
     if args.patterns:
         loader.testNamePatterns = ["*%s*" % p for p in args.patterns]
     suite = unittest.TestSuite()
-    for group in args.group or all_groups():
+    if args.windows:
+        harness.LINUX_BINARY = os.path.abspath(args.windows)
+        args.group = ["windows"]
+        suite.addTests(loader.loadTestsFromName("windows_cases"))
+    for group in [] if args.windows else args.group or all_groups():
         suite.addTests(loader.loadTestsFromName("test_" + group))
 
     # A run stopped from outside stops at once and still ends its tmux server.

@@ -1,0 +1,256 @@
+"""End-to-end cases of the Windows program (annuario.exe) under Wine, in a tmux pane, beside the
+Linux program: run from the folder of the Windows zip, its screens must match the Linux
+program's cell by cell (characters and colours), its exit and its printout to a file must be
+the same, `--diocesi` must list the same lines, and with a private CUPS scheduler as Wine's
+default printer each printout must be one print job whose text holds every line of the table.
+
+Data: the zip's folder beside the Windows program (build-windows/package/<name>/), holding
+annuario.exe, the sample yearbook and LEGGIMI.txt; a Wine prefix of the run's own (WINEPREFIX,
+set by tools/windows-tests.sh); the Linux program in harness.LINUX_BINARY.
+Run by run_e2e.py --binary build-windows/annuario.exe --windows build/annuario.
+"""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import time
+
+import harness
+import print_service
+from harness import E2ECase, to_main_menu, wait_action_menu, wait_main_menu, wait_title
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run.sh")
+# Wine's first start of a console program in a fresh pane takes longer than the Linux program.
+WINDOWS_TIMEOUT = 30.0
+
+
+def package_folder() -> str:
+    """Returns the zip's folder beside the Windows program."""
+    found = glob.glob(os.path.join(os.path.dirname(harness.BINARY), "package", "annuario-*"))
+    if not found:
+        raise AssertionError("no package folder beside %s (make windows makes it)" % harness.BINARY)
+    return found[0]
+
+
+def cells(screen: harness.Screen):
+    """Returns the screen's cells as they look, (glyph, foreground, background, blink), 25 rows
+    of 80. A blank shows no foreground and no blink: Wine's console sends runs of blanks as an
+    erase, which leaves the terminal's default foreground in them."""
+    return [[(c.ch, None, c.bg, False) if c.ch == " " else (c.ch, c.fg, c.bg, c.blink)
+             for c in screen.rows[r][:80]] for r in range(25)]
+
+
+def differences(a: harness.Screen, b: harness.Screen, limit: int = 12) -> str:
+    """Describes the first cells where `a` and `b` differ."""
+    out = []
+    for r, (row_a, row_b) in enumerate(zip(cells(a), cells(b))):
+        for c, (x, y) in enumerate(zip(row_a, row_b)):
+            if x != y and len(out) < limit:
+                out.append("row %d, column %d: Linux %r, Windows %r" % (r + 1, c + 1, x, y))
+    return "\n".join(out)
+
+
+class WindowsCase(E2ECase):
+    """One Windows session, and where wanted a Linux session, in the zip's folder."""
+
+    def setUp(self):
+        super().setUp()
+        if not os.environ.get("WINEPREFIX"):
+            self.skipTest("WINEPREFIX is not set (tools/windows-tests.sh sets it)")
+        self.yearbook = package_folder()
+
+    def start_windows(self, printer=None, environment=None, args=()):
+        """Starts annuario.exe under Wine in the zip's folder."""
+        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all"}
+        env.update(environment or {})
+        return self.start(self.yearbook, printer=printer, binary=WINE_RUN,
+                          args=[os.path.join(self.yearbook, "annuario.exe")] + list(args),
+                          environment=env)
+
+    def start_linux(self, printer=None):
+        """Starts the Linux program in the same folder."""
+        return self.start(self.yearbook, printer=printer, binary=harness.LINUX_BINARY)
+
+    def same_screen(self, linux: harness.Session, windows: harness.Session, what: str):
+        """Waits until the Windows pane shows the Linux pane's screen, cell by cell."""
+        expected = linux.screen()
+        try:
+            windows.wait(lambda s: cells(s) == cells(expected), what, timeout=WINDOWS_TIMEOUT)
+        except AssertionError:
+            self.fail("%s differs:\n%s\nLinux:\n%s\nWindows:\n%s" % (
+                what, differences(expected, windows.last), expected.dump(), windows.last.dump()))
+
+
+class ScreensTest(WindowsCase):
+    """The screens of the Windows program are those of the Linux program."""
+
+    def test_title_main_menu_and_national_pages_match_the_linux_screens(self):
+        linux = self.start_linux()
+        windows = self.start_windows()
+        wait_title(linux)
+        wait_title_windows = lambda s: s.text(22, 23, len(harness.TITLE_KEY_TEXT)) == \
+            harness.TITLE_KEY_TEXT
+        windows.wait(wait_title_windows, "the title screen", timeout=WINDOWS_TIMEOUT)
+        self.same_screen(linux, windows, "the title screen")
+        for session in (linux, windows):
+            session.keys("Space")
+        wait_main_menu(linux)
+        self.same_screen(linux, windows, "the main menu")
+        for session in (linux, windows):
+            session.answer("1")
+        wait_action_menu(linux)
+        self.same_screen(linux, windows, "the table-action menu")
+        for session in (linux, windows):
+            session.answer("1")
+        previous = None
+        for page in ("first", "second", "third", "fourth", "text"):
+            screen = linux.wait(lambda s: previous is None or cells(s) != cells(previous),
+                                "the %s page" % page)
+            self.same_screen(linux, windows, "the national table's %s page" % page)
+            previous = screen
+            for session in (linux, windows):
+                session.keys("Space")
+        wait_main_menu(linux)
+        self.same_screen(linux, windows, "the main menu after the table")
+
+    def test_answer_5_ends_with_status_0_and_gives_the_console_back(self):
+        windows = self.start_windows()
+        windows.wait(lambda s: s.find("PREMERE UN TASTO") is not None, "the title screen",
+                     timeout=WINDOWS_TIMEOUT)
+        windows.keys("Space")
+        wait_main_menu(windows)
+        windows.answer("5")
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+        screen = windows.wait(lambda s: s.find(harness.END_MARK) is not None, "the shell's mark")
+        self.assertFalse(screen.alternate, "the normal screen is back")
+        self.assertTrue(screen.cursor[2], "the cursor is shown again")
+
+
+class PrintingTest(WindowsCase):
+    """Printouts of the Windows program."""
+
+    def print_national(self, session: harness.Session, timeout: float):
+        """From the title screen: the national table printed and viewed, then the main menu."""
+        to_main_menu_within(session, timeout)
+        print_national_from_main_menu(session, timeout)
+
+    def test_a_printout_to_a_file_is_the_linux_printout_byte_for_byte(self):
+        outputs = {}
+        for name in ("linux", "windows"):
+            printer = os.path.join(self.folder("printer-" + name), "stampa.prn")
+            session = self.start_linux(printer) if name == "linux" else \
+                self.start_windows(printer)
+            self.print_national(session, WINDOWS_TIMEOUT)
+            session.answer("5")
+            self.assertEqual(session.wait_exit(timeout=WINDOWS_TIMEOUT), 0, session.stderr())
+            with open(printer, "rb") as f:
+                outputs[name] = f.read()
+        self.assertGreater(len(outputs["linux"]), 83 * 80)
+        self.assertEqual(outputs["windows"], outputs["linux"])
+
+    def test_diocesi_lists_the_same_lines(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        for text in ("roma", "trinita"):
+            linux = subprocess.run([harness.LINUX_BINARY, "--dati", self.yearbook, "--diocesi",
+                                    text], stdout=subprocess.PIPE, timeout=30)
+            windows = subprocess.run([WINE_RUN, exe, "--dati", self.yearbook, "--diocesi", text],
+                                     stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                     timeout=60)
+            self.assertEqual(windows.returncode, 0, text)
+            self.assertEqual(windows.stdout, linux.stdout, text)
+            if text == "roma":
+                self.assertIn(b" 83 Roma\n", windows.stdout)
+
+
+def to_main_menu_within(session: harness.Session, timeout: float):
+    """Waits for the title screen, presses a key and waits for the main menu."""
+    session.wait(lambda s: s.find("PREMERE UN TASTO") is not None, "the title screen",
+                 timeout=timeout)
+    session.keys("Space")
+    wait_main_menu(session)
+
+
+def print_national_from_main_menu(session: harness.Session, timeout: float):
+    """From the main menu: answer 1, then 3 (print and view), then the pages to the main menu."""
+    session.answer("1")
+    wait_action_menu(session)
+    session.answer("3")
+    walk_to_main_menu(session, timeout)
+
+
+def walk_to_main_menu(session: harness.Session, timeout: float):
+    """Turns the pages of a table until the main menu is back."""
+    deadline = time.monotonic() + timeout
+    while True:
+        screen = session.screen()
+        if screen.text(1, 34, 8) == "MARENSIO" and screen.find("(1-2-3-4-5)") is not None:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError("the main menu did not come back:\n" + screen.dump())
+        if screen.find("SCELTA") is None:
+            session.keys("Space")
+        time.sleep(0.3)
+
+
+class SpoolerTest(WindowsCase):
+    """Printouts through Wine's print spooler to a private CUPS scheduler."""
+
+    service = None
+    reason = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.reason = print_service.unavailable()
+        if cls.reason is None and shutil.which("gs") is None:
+            cls.reason = "Ghostscript is missing (Debian package ghostscript)"
+        if cls.reason is None:
+            cls.service = print_service.PrintService()
+            cls.service.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.service is not None:
+            cls.service.stop()
+            cls.service = None
+
+    def setUp(self):
+        if self.service is None:
+            self.skipTest(self.reason)
+        super().setUp()
+
+    def test_two_printouts_are_two_documents_holding_every_line_of_the_table(self):
+        self.service.add_queue("ufficio", default=True)
+        session = self.start_windows(printer="", environment=dict(self.service.env))
+        to_main_menu_within(session, WINDOWS_TIMEOUT)
+        for _ in range(2):
+            print_national_from_main_menu(session, 60)
+        session.answer("5")
+        self.assertEqual(session.wait_exit(timeout=WINDOWS_TIMEOUT), 0, session.stderr())
+        documents = self.service.wait_documents("ufficio", 2, timeout=60)
+        self.assertEqual(len(documents), 2)
+        with open(os.path.join(self.yearbook, "N061"), "rb") as f:
+            table = [line for line in f.read().decode("cp437").split("\r\n") if line.strip()]
+        for number, document in enumerate(documents, 1):
+            text = extracted_text(document, self.folder("job%d" % number))
+            words = " ".join(text.split())
+            place = 0
+            for line in table:
+                wanted = " ".join(line.split())
+                found = words.find(wanted, place)
+                self.assertGreaterEqual(found, 0, "job %d lacks, in order, the line %r; its text:"
+                                        "\n%s" % (number, line, text[:3000]))
+                place = found + len(wanted)
+
+
+def extracted_text(document: bytes, folder: str) -> str:
+    """Returns the text that Ghostscript's txtwrite finds in a PostScript or PDF job."""
+    job = os.path.join(folder, "job")
+    with open(job, "wb") as f:
+        f.write(document)
+    out = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                          "-sOutputFile=-", job], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         timeout=120)
+    return out.stdout.decode("utf-8", "replace")
