@@ -129,6 +129,33 @@ class ScreensTest(WindowsCase):
         self.assertTrue(screen.cursor[2], "the cursor is shown again")
 
 
+class ConsoleTest(WindowsCase):
+    """The console's size and the break request."""
+
+    def test_a_window_smaller_than_80x25_shows_the_notice_as_on_linux(self):
+        linux = self.start(self.yearbook, binary=harness.LINUX_BINARY, width=70, height=20)
+        windows = self.start(self.yearbook, binary=WINE_RUN, width=70, height=20,
+                             args=[os.path.join(self.yearbook, "annuario.exe")],
+                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+        notice = "Il terminale deve avere almeno 80x25 caratteri (ora 70x20)"
+        expected = linux.wait(lambda s: s.find(notice) is not None, "the notice")
+        seen = windows.wait(lambda s: s.find(notice) is not None, "the notice",
+                            timeout=WINDOWS_TIMEOUT)
+        self.assertEqual(seen.find(notice), expected.find(notice))
+
+    def test_ctrl_c_ends_the_program_at_its_next_text(self):
+        windows = self.start_windows()
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+        windows.keys("C-c")
+        windows.type("9")
+        time.sleep(0.5)
+        self.assertFalse(windows.ended(), "a break waits for the next text")
+        windows.keys("Enter")  # the wrong-code message is the next text
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+        screen = windows.wait(lambda s: s.find(harness.END_MARK) is not None, "the shell's mark")
+        self.assertIsNone(screen.find("CODICE SBAGLIATO"))
+
+
 class PrintingTest(WindowsCase):
     """Printouts of the Windows program."""
 
