@@ -18,7 +18,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "${ANNUARIO_WINE:-/usr/lib/wine/wine64}" wineboot -i >/dev/null 2>&1 || true
   "$wineserver" -w
 fi
-"$wineserver" -p
+"$wineserver" -p || true  # one may be running already
 trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
