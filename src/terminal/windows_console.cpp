@@ -351,9 +351,10 @@ void WindowsConsole::Exit(int status, const std::string& note) {
 void KeepMessageOnScreen() {
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) != 1) return;
+  // The message went to standard error: only there on the console is it seen.
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (!GetConsoleMode(in, &mode)) return;
+  if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) || !GetConsoleMode(in, &mode)) return;
   std::fputs("Premere un tasto per chiudere la finestra.\n", stderr);
   std::fflush(stderr);
   FlushConsoleInputBuffer(in);

@@ -101,8 +101,9 @@ class WindowsConsole : public console::KeySource, public console::ToneSink, publ
 };
 
 // Keeps a message on screen until a key is pressed, when the program has a console window of
-// its own (Windows opened one for it: a double-click), so that the window does not vanish with
-// it. Does nothing in a console that other programs share (a command prompt).
+// its own (Windows opened one for it: a double-click) and its standard error is that console,
+// so that the window does not vanish with the message. Does nothing in a console that other
+// programs share (a command prompt).
 void KeepMessageOnScreen();
 
 }  // namespace terminal

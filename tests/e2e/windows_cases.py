@@ -156,6 +156,25 @@ class ConsoleTest(WindowsCase):
         self.assertIsNone(screen.find("CODICE SBAGLIATO"))
 
 
+class OwnWindowTest(WindowsCase):
+    """Under Wine the program has a console of its own, as after a double-click on Windows."""
+
+    def test_a_start_up_message_stays_on_screen_until_a_key(self):
+        missing = os.path.join(self.tmp, "nessuna")
+        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all"}
+        # Standard error on the console, as in a window that Windows opened.
+        windows = self.start(self.yearbook, binary=WINE_RUN, shell="exec 2>&1",
+                             args=[os.path.join(self.yearbook, "annuario.exe"), "--dati", missing],
+                             environment=env)
+        windows.wait(lambda s: s.find("Premere un tasto per chiudere la finestra.") is not None,
+                     "the message and the request for a key", timeout=WINDOWS_TIMEOUT)
+        self.assertIsNotNone(windows.last.find("impossibile entrare nella cartella"))
+        time.sleep(0.5)
+        self.assertFalse(windows.ended(), "the window stays until a key is pressed")
+        windows.keys("Space")
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 2)
+
+
 class PrintingTest(WindowsCase):
     """Printouts of the Windows program."""
 
