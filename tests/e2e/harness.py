@@ -571,6 +571,18 @@ def stty_is_sane(stty: str) -> bool:
         "-echo" not in words
 
 
+# Under CI (CI=true) every package the tests need is installed, so a missing one is a failure.
+IN_CI = os.environ.get("CI") == "true"
+
+
+def missing_part(case: unittest.TestCase, reason: str):
+    """Ends `case` for want of a real part (a program of a Debian package): a skip on a
+    developer's machine, a failure under CI, where `.ci/run` installs every such package."""
+    if IN_CI:
+        case.fail("under CI: " + reason)
+    case.skipTest(reason)
+
+
 class E2ECase(unittest.TestCase):
     """A test with its own temporary folders and the sessions it started, ended afterwards."""
 
