@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/messages.h"
 #include "console/printer_system.h"
 #include "frame/listing.h"
 #include "frame/run.h"
@@ -65,27 +66,13 @@ constexpr const char* kHelp =
     "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
     "si entra o con ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
 
-// Why a folder could not be entered, in words.
-std::string EnterFailure(int error) {
-  switch (error) {
-    case ENOENT:
-      return "non esiste";
-    case ENOTDIR:
-      return "non è una cartella";
-    case EACCES:
-      return "permesso negato";
-    default:
-      return std::strerror(error);
-  }
-}
-
 // Makes `folder` the current directory; reports on standard error, naming `source` (the option
 // or the variable that gave it), when it cannot be entered.
 bool EnterFolder(const std::string& folder, const char* source) {
   if (chdir(folder.c_str()) == 0) return true;
   const int error = errno;
   std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
-               folder.c_str(), source, EnterFailure(error).c_str());
+               console::Printable(folder).c_str(), source, console::SystemErrorText(error).c_str());
   return false;
 }
 
@@ -119,6 +106,10 @@ int main(int argc, char** argv) {
         std::fputs("annuario: impossibile scrivere l'elenco delle diocesi\n", stderr);
         return 2;
       }
+      if (status != 0) {
+        std::fprintf(stderr, "annuario: nessuna diocesi ha un nome che contiene \"%s\"\n",
+                     console::Printable(text).c_str());
+      }
       return status;
     }
     if (arg == "--dati" || arg.starts_with("--dati=")) {
@@ -148,7 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
                  "cp437)\n",
-                 encoding_name);
+                 console::Printable(encoding_name).c_str());
     return 2;
   }
   if (!terminal::Terminal::Available()) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/messages.h"
 #include "terminal/keys.h"
 
 namespace terminal {
@@ -582,7 +583,7 @@ std::string Terminal::Unusable() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     return "annuario: terminale sconosciuto (TERM non impostata)";
-  const std::string named = std::string("(TERM=") + term + ")";
+  const std::string named = "(TERM=" + console::Printable(term) + ")";
   int error = 0;
   if (setupterm(term, STDOUT_FILENO, &error) != OK) {
     if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;

@@ -263,6 +263,7 @@ class ExitsTest(E2ECase):
             ("no-such-terminal", "terminale sconosciuto (TERM=no-such-terminal)"),
             ("dumb", "il terminale non sa posizionare il cursore (TERM=dumb)"),
             ("", "terminale sconosciuto (TERM non impostata)"),
+            ("x\x1b]2;PWNED\x07", "terminale sconosciuto (TERM=x\\e]2;PWNED\\a)"),
         ]
         for term, says in cases:
             with self.subTest(term=term):
@@ -327,23 +328,27 @@ class ExitsTest(E2ECase):
                     self.assertEqual(proc.stdout, b"")
 
     def test_an_unknown_printer_encoding_is_told_before_the_terminal_is_touched(self):
-        master, slave = pty.openpty()
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        before = termios.tcgetattr(slave)
-        env = dict(os.environ, ANNUARIO_PRINTER_ENCODING="latin1", TERM="xterm-256color")
-        proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave, stdout=slave,
-                              stderr=subprocess.PIPE, env=env, timeout=10)
-        self.assertEqual(proc.returncode, 2)
-        self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=latin1 "
-                         "sconosciuta (valori ammessi: utf-8, cp437)\n")
-        self.assertEqual(termios.tcgetattr(slave), before)
-        os.set_blocking(master, False)
-        try:
-            written = os.read(master, 4096)
-        except BlockingIOError:
-            written = b""
-        self.assertEqual(written, b"", "nothing is written on the terminal")
+        # The value as given, and as the message shows it: its control bytes escaped.
+        for value, shown in [("latin1", "latin1"),
+                             ("\x1b]2;PWNED\x07\x1b[31m", "\\e]2;PWNED\\a\\e[31m")]:
+            with self.subTest(shown):
+                master, slave = pty.openpty()
+                self.addCleanup(os.close, master)
+                self.addCleanup(os.close, slave)
+                before = termios.tcgetattr(slave)
+                env = dict(os.environ, ANNUARIO_PRINTER_ENCODING=value, TERM="xterm-256color")
+                proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave,
+                                      stdout=slave, stderr=subprocess.PIPE, env=env, timeout=10)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=%s "
+                                 "sconosciuta (valori ammessi: utf-8, cp437)\n" % shown)
+                self.assertEqual(termios.tcgetattr(slave), before)
+                os.set_blocking(master, False)
+                try:
+                    written = os.read(master, 4096)
+                except BlockingIOError:
+                    written = b""
+                self.assertEqual(written, b"", "nothing is written on the terminal")
 
     def test_help_and_version(self):
         cases = [
