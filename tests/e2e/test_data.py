@@ -169,6 +169,25 @@ class DataFolderTest(E2ECase):
                 self.assertRegex(s.stderr(), r"\A" + report + after + r"\Z")
                 s.close()
 
+    def test_a_register_from_a_fifo_whose_writer_stays_open_is_complete_at_its_last_line(self):
+        # The whole register in the FIFO's pipe, and its writer still there: the register ends
+        # at the CR LF of its last record, and the title screen follows without more bytes.
+        data = fixtures.yearbook(self.folder("fifo_register"))
+        register = os.path.join(data, "ANAG06")
+        with open(register, "rb") as f:
+            records = f.read()
+        self.assertTrue(records.endswith(b"\r\n"))
+        os.remove(register)
+        writer = fixtures.silent_fifo(register)
+        self.addCleanup(os.close, writer)
+        os.write(writer, records)
+        s = self.start(data)
+        harness.wait_title(s)
+        s.keys("Space")
+        wait_main_menu(s)
+        s.answer("5")
+        self.assert_ended_cleanly(s)
+
     def test_a_folder_too_long_to_name_is_named_all_the_same(self):
         # Deeper than the longest path the kernel names at once (4096 bytes).
         part = "p" * 200
