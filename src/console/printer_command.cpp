@@ -8,12 +8,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -119,6 +121,12 @@ bool CommandPrinter::Start() {
 }
 
 PrinterStatus CommandPrinter::Finish() {
+  // A reader of the pipe of the program's own, which tells once the run has ended whether it
+  // left bytes unread; it changes nothing for the run, which sees the end of its input when
+  // the last writer is closed.
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", input_);
+  const int unread_counter = open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   close(input_);
   input_ = -1;
   int status = -1;
@@ -129,13 +137,20 @@ PrinterStatus CommandPrinter::Finish() {
     }
   }
   pid_ = -1;
-  return ended && Succeeded(status) ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
+  int unread = 0;
+  if (unread_counter >= 0) {
+    if (ioctl(unread_counter, FIONREAD, &unread) != 0) unread = 0;
+    close(unread_counter);
+  }
+  if (!ended || !Succeeded(status)) return PrinterStatus::TimeOut;
+  // Status 0 before the whole printout was taken: the printout is lost all the same.
+  return unread > 0 ? PrinterStatus::IoError : PrinterStatus::Accepted;
 }
 
 PrinterStatus CommandPrinter::WriteFailed(int error) {
   const PrinterStatus end = Finish();
-  early_status_ = error == EPIPE && end != PrinterStatus::Accepted ? PrinterStatus::TimeOut
-                                                                   : PrinterStatus::IoError;
+  early_status_ = error == EPIPE && end == PrinterStatus::TimeOut ? PrinterStatus::TimeOut
+                                                                  : PrinterStatus::IoError;
   ended_early_ = true;
   return early_status_;
 }
