@@ -62,6 +62,12 @@ class CommandPrinter final : public PrinterDevice {
   PrinterStatus early_status_ = PrinterStatus::Accepted;
 };
 
+// Kills the process group of the command run in progress, if any: for a signal that ends the
+// program during a printout, so that the command does not go on with a partial printout (a
+// print job of part of a table). Safe to call from a signal handler. A Ctrl+C does not call it:
+// the command then gets what was sent and its input is closed, as at any end of a printout.
+void StopRunningCommand();
+
 // The printer that runs `command` through /bin/sh -c for each printout; a command of blanks
 // only cannot be started.
 std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command,

@@ -30,6 +30,7 @@
 
 #include "console/cp437.h"
 #include "console/messages.h"
+#include "console/printer_command.h"
 #include "terminal/keys.h"
 
 namespace terminal {
@@ -120,8 +121,10 @@ void GiveBack(bool from_signal) {
 // SIGINT: remember the break request.
 void OnBreak(int) { g_break.store(true); }
 
-// Fatal signals and crashes: give the terminal back, then die of the signal as usual.
+// Fatal signals and crashes: stop a print command in progress (so that no partial printout
+// goes on to be printed), give the terminal back, then die of the signal as usual.
 void OnFatalSignal(int sig) {
+  console::StopRunningCommand();
   GiveBack(true);
   signal(sig, SIG_DFL);
   raise(sig);

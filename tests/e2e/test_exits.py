@@ -191,6 +191,55 @@ class ExitsTest(E2ECase):
         self.assertLess(len(paper), len(whole), "the printout ended at the Ctrl+C")
         self.assertEqual(paper, whole[:len(paper)])
 
+    def test_a_signal_during_a_command_printout_stops_the_command(self):
+        # A command that takes 1 KB every 0.2 s of a printout longer than a pipe holds, from a
+        # shell that has a child: SIGTERM ends the program and the command's whole process
+        # group with it, so that it takes no more bytes and hands no partial printout on.
+        data = self.folder("long_table")
+        fixtures.write_register(data)
+        lines = fixtures.table_lines("N061", 2000)
+        fixtures.write_table(data, "N061", "NT061", lines, ["Nota"])
+        out = self.folder("out")
+        paper = os.path.join(out, "paper")
+        s = self.start(data, printer="|echo $$ > {0}/group; while [ $(head -c 1024 | "
+                       "tee -a {0}/paper | wc -c) -gt 0 ]; do sleep 0.2; done; : > {0}/done"
+                       .format(out))
+        start_national_printout(s)
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while not os.path.exists(paper) or os.path.getsize(paper) < 2048:
+            self.assertLess(time.monotonic(), deadline, "the print command took nothing")
+            time.sleep(harness.POLL_INTERVAL)
+        with open(os.path.join(out, "group")) as f:
+            group = int(f.read())
+        os.kill(s.program_pid(), signal.SIGTERM)
+        self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM)
+        self.assert_ended_cleanly(s, 128 + signal.SIGTERM)
+
+        def members():
+            """The live processes of the command's process group."""
+            found = []
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        stat = f.read()
+                except OSError:
+                    continue
+                fields = stat[stat.rfind(")") + 2:].split()
+                if int(fields[2]) == group and fields[0] != "Z":
+                    found.append(int(entry))
+            return found
+
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while members():
+            self.assertLess(time.monotonic(), deadline,
+                            "the command's group lives on: %s" % members())
+            time.sleep(harness.POLL_INTERVAL)
+        taken = os.path.getsize(paper)
+        time.sleep(1.0)  # what a command still reading would have taken meanwhile: 5 KB
+        self.assertEqual(os.path.getsize(paper), taken, "the command took more bytes")
+        self.assertFalse(os.path.exists(os.path.join(out, "done")))
+        self.assertLess(taken, len(printout(lines, ["Nota"]).encode("utf-8")))
+
     def test_signals_restore_the_terminal(self):
         fifo = os.path.join(self.folder("printer"), "fifo")
         self.addCleanup(os.close, fixtures.stalled_fifo(fifo))
