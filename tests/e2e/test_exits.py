@@ -165,21 +165,24 @@ class ExitsTest(E2ECase):
         self.assertLess(len(paper), len(whole))
         self.assertEqual(paper, whole[:len(paper)])
 
-    def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):
+    def long_table(self):
+        """Writes a yearbook whose national table of 2000 lines makes a printout longer than a
+        pipe holds; returns its folder, the table's lines and a folder for a command's files."""
         data = self.folder("long_table")
         fixtures.write_register(data)
         lines = fixtures.table_lines("N061", 2000)
         fixtures.write_table(data, "N061", "NT061", lines, ["Nota"])
-        out = self.folder("out")
+        return data, lines, self.folder("out")
+
+    def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):
+        data, lines, out = self.long_table()
         # The command takes its input only after 2 s, so that the printout, longer than a pipe
         # holds, is still going when Ctrl+C comes.
         s = self.start(data, printer="|: > {0}/started; sleep 2; cat > {0}/paper; : > {0}/done"
                        .format(out))
         start_national_printout(s)
-        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
-        while not os.path.exists(os.path.join(out, "started")):
-            self.assertLess(time.monotonic(), deadline, "the print command did not start")
-            time.sleep(harness.POLL_INTERVAL)
+        harness.wait_for(lambda: os.path.exists(os.path.join(out, "started")),
+                         "the print command to start")
         s.keys("C-c")
         self.assert_ended_cleanly(s, 0)
         # The command was not interrupted with the program, and the program waited for it.
@@ -195,45 +198,21 @@ class ExitsTest(E2ECase):
         # A command that takes 1 KB every 0.2 s of a printout longer than a pipe holds, from a
         # shell that has a child: SIGTERM ends the program and the command's whole process
         # group with it, so that it takes no more bytes and hands no partial printout on.
-        data = self.folder("long_table")
-        fixtures.write_register(data)
-        lines = fixtures.table_lines("N061", 2000)
-        fixtures.write_table(data, "N061", "NT061", lines, ["Nota"])
-        out = self.folder("out")
+        data, lines, out = self.long_table()
         paper = os.path.join(out, "paper")
         s = self.start(data, printer="|echo $$ > {0}/group; while [ $(head -c 1024 | "
                        "tee -a {0}/paper | wc -c) -gt 0 ]; do sleep 0.2; done; : > {0}/done"
                        .format(out))
         start_national_printout(s)
-        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
-        while not os.path.exists(paper) or os.path.getsize(paper) < 2048:
-            self.assertLess(time.monotonic(), deadline, "the print command took nothing")
-            time.sleep(harness.POLL_INTERVAL)
+        harness.wait_for(lambda: os.path.exists(paper) and os.path.getsize(paper) >= 2048,
+                         "the print command to take 2 KB")
         with open(os.path.join(out, "group")) as f:
             group = int(f.read())
         os.kill(s.program_pid(), signal.SIGTERM)
         self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM)
         self.assert_ended_cleanly(s, 128 + signal.SIGTERM)
-
-        def members():
-            """The live processes of the command's process group."""
-            found = []
-            for entry in filter(str.isdigit, os.listdir("/proc")):
-                try:
-                    with open("/proc/%s/stat" % entry) as f:
-                        stat = f.read()
-                except OSError:
-                    continue
-                fields = stat[stat.rfind(")") + 2:].split()
-                if int(fields[2]) == group and fields[0] != "Z":
-                    found.append(int(entry))
-            return found
-
-        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
-        while members():
-            self.assertLess(time.monotonic(), deadline,
-                            "the command's group lives on: %s" % members())
-            time.sleep(harness.POLL_INTERVAL)
+        harness.wait_for(lambda: not harness.group_pids(group),
+                         "the end of the command's process group")
         taken = os.path.getsize(paper)
         time.sleep(1.0)  # what a command still reading would have taken meanwhile: 5 KB
         self.assertEqual(os.path.getsize(paper), taken, "the command took more bytes")
