@@ -8,11 +8,11 @@
 
 namespace scopes {
 
-inline constexpr int kDioceses = 226;
+inline constexpr int kDiocesi = 226;
 
 // The 226 diocese names by code (index 0 is code 1), in code page 437, each filled with spaces
 // to 31 characters except the three whose data are included in those of Rome.
-const std::array<std::string, kDioceses>& DiocesiNameTable();
+const std::array<std::string, kDiocesi>& DiocesiNameTable();
 
 // Reads "ANAG06" as file #2: 226 records of three numbers, the third being the status. The
 // file stays open.
