@@ -43,6 +43,20 @@ def installed_already() -> bool:
     return status.returncode == 0 and status.stdout.strip() not in ("", "not-installed")
 
 
+def owner_of(library: str, program: str) -> str:
+    """Returns the package of the shared library `library` that `program` loads (the library's
+    own name when no package holds it), found where the loader finds it, under /usr too."""
+    resolved = re.search(r"^\s*%s => (\S+)" % re.escape(library),
+                         run("ldd", program).stdout, re.M)
+    if resolved:
+        path = resolved.group(1)
+        for candidate in (path, "/usr" + path, path[len("/usr"):]):
+            found = run("dpkg", "-S", candidate)
+            if found.returncode == 0:
+                return found.stdout.split(":")[0]
+    return library
+
+
 class PackageTest(E2ECase):
     """One package, built, looked at, installed or unpacked, run, and purged."""
 
@@ -100,10 +114,7 @@ class PackageTest(E2ECase):
             needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*?)\]",
                                 run("readelf", "-d", program).stdout)
             depends = re.search(r"^Depends: (.*)$", fields, re.M)
-            owners = set()
-            for library in needed:
-                found = run("dpkg", "-S", "*/" + library).stdout.splitlines()
-                owners.add(found[0].split(":")[0] if found else library)
+            owners = {owner_of(library, program) for library in needed}
             listed = {re.sub(r"[\s(].*", "", d.strip()) for d in depends[1].split(",")} \
                 if depends else set()
             self.assertEqual(listed, owners)
