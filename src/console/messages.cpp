@@ -80,7 +80,7 @@ std::string SystemErrorText(int error) {
     case EPERM:
       return "permesso negato";
     case ELOOP:
-      return "troppi collegamenti simbolici (forse un anello di collegamenti)";
+      return "troppi collegamenti simbolici (probabilmente un anello)";
     case ENAMETOOLONG:
       return "nome troppo lungo";
     case EMFILE:

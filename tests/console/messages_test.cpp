@@ -45,7 +45,7 @@ TEST(SystemErrorText, ItalianForTheCausesAUserMeets) {
       {ENOTDIR, "non è una cartella"},
       {EACCES, "permesso negato"},
       {EPERM, "permesso negato"},
-      {ELOOP, "troppi collegamenti simbolici (forse un anello di collegamenti)"},
+      {ELOOP, "troppi collegamenti simbolici (probabilmente un anello)"},
       {ENAMETOOLONG, "nome troppo lungo"},
       {EMFILE, "troppi file aperti"},
       {ENFILE, "troppi file aperti"},

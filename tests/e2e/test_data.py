@@ -115,7 +115,7 @@ class DataFolderTest(E2ECase):
             # System causes in Italian.
             ("a loop of symbolic links", ["--dati", loop], {},
              "annuario: impossibile entrare nella cartella %s indicata da --dati: troppi "
-             "collegamenti simbolici (forse un anello di collegamenti)\n" % loop),
+             "collegamenti simbolici (probabilmente un anello)\n" % loop),
             ("a name too long", ["--dati", too_long], {},
              "annuario: impossibile entrare nella cartella %s indicata da --dati: "
              "nome troppo lungo\n" % too_long),
