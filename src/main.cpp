@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/printer_system.h"
+#include "csv/export.h"
 #include "frame/listing.h"
 #include "frame/run.h"
 #include "program/services.h"
@@ -93,6 +94,7 @@ bool EnterFolder(const std::string& folder, const char* source) {
 
 int main(int argc, char** argv) {
   std::optional<std::string> folder;  // from --dati
+  csv::Request export_request;        // from --esporta and --separatore
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -121,6 +123,10 @@ int main(int argc, char** argv) {
       }
       return status;
     }
+    if (csv::IsExportOption(arg)) {
+      if (!csv::TakeExportOption(argc, argv, i, export_request)) return 2;
+      continue;
+    }
     if (arg == "--dati" || arg.starts_with("--dati=")) {
       if (arg != "--dati")
         folder = arg.substr(std::strlen("--dati="));
@@ -140,6 +146,8 @@ int main(int argc, char** argv) {
   } else if (from_environment && *from_environment) {
     if (!EnterFolder(from_environment, "ANNUARIO_DATI")) return 2;
   }
+  // The export reads the yearbook's folder and needs no terminal and no printer.
+  if (export_request.Given()) return csv::Export(export_request);
   // Read now, so that a wrong value is told before the terminal is touched; the printer itself
   // is chosen when the first printout begins.
   std::optional<console::PrinterEncoding> encoding;
