@@ -24,7 +24,7 @@ using program::kTextFile;
 
 // The line from which a full table has eight value columns; the line before it is the last
 // under `WideBottomBorder`.
-constexpr int kNarrowFrom = 24;
+constexpr std::size_t kNarrowFrom = 24;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -65,7 +65,7 @@ class Rows {
 void AddDataRows(console::Files& files, Form form, Rows& rows) {
   std::string line;
   std::vector<std::string_view> cells;
-  for (int number = 1; !files.FileAtEnd(kTableFile); ++number) {
+  for (std::size_t number = 1; !files.FileAtEnd(kTableFile); ++number) {
     files.FileReadLine(kTableFile, line);
     if (form == Form::kFull && number == kNarrowFrom) rows.AddEmpty();
     if (!HoldsCells(line)) continue;
