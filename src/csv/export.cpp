@@ -3,7 +3,6 @@
 #include "csv/export.h"
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "console/cp437.h"
@@ -274,8 +273,11 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
   std::string summary = "esportate " + std::to_string(done) + " tabelle di " +
                         std::to_string(total) + " nella cartella " + folder;
   if (done < total) summary += "; " + std::to_string(total - done) + " non esportate";
-  std::fputs((summary + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  try {
+    StandardOutput().Write(summary + "\n");
+  } catch (const WriteFailure&) {
+    // The files are written; only the summary is lost.
+  }
   return failed == 0 && !stopped ? 0 : 2;
 }
 
