@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
       // Gathered in a string stream and written with stdio: the program has no use for the
       // standard C++ streams, whose set-up would add to every start.
       std::ostringstream list;
-      const int status = frame::ListDioceses(text, list);
+      const int status = frame::ListDiocesi(text, list);
       const std::string listed = list.str();
       if (std::fwrite(listed.data(), 1, listed.size(), stdout) != listed.size() ||
           std::fflush(stdout) != 0) {

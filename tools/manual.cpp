@@ -39,9 +39,7 @@ std::string PageText(std::string_view cp437) {
 
 // One line of a list: the code in three columns, a space and the name.
 std::string ListLine(int code, std::string_view cp437_name) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d ", code);
-  return number + PageText(cp437_name) + "\n";
+  return scopes::ListedCode(code) + PageText(cp437_name) + "\n";
 }
 
 // Appends the lines that stand for the marker `line` to `out` and gives back which list it is
@@ -56,7 +54,7 @@ int Expand(const std::string& line, std::string& out) {
     return 1;
   }
   if (line == ".\\\" @DIOCESI@") {
-    for (int k = 1; k <= scopes::kDioceses; ++k) out += ListLine(k, scopes::DiocesiNameUnfilled(k));
+    for (int k = 1; k <= scopes::kDiocesi; ++k) out += ListLine(k, scopes::DiocesiNameUnfilled(k));
     return 2;
   }
   return -1;

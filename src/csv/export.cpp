@@ -138,7 +138,7 @@ std::string FileProblem(int number, const std::string& file) {
 }
 
 // Reads the diocese register into `status`; false, with the reason told, when it cannot.
-bool ReadStatus(console::Files& files, std::array<float, scopes::kDioceses + 1>& status,
+bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& status,
                 const std::string& what) {
   try {
     scopes::ReadRegister(files, status);
@@ -169,7 +169,7 @@ int ExportOne(const std::string& name, char separator) {
   }
   const std::string what = "la tabella " + DataFileName(*table);
   console::Files files;
-  std::array<float, scopes::kDioceses + 1> status{};
+  std::array<float, scopes::kDiocesi + 1> status{};
   if (table->scope == Scope::kDiocese && !ReadStatus(files, status, what)) return 2;
   const std::optional<Form> form = FormOf(*table, status);
   if (!form) {
@@ -234,7 +234,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     return 2;
   }
   console::Files files;
-  std::array<float, scopes::kDioceses + 1> status{};
+  std::array<float, scopes::kDiocesi + 1> status{};
   if (!ReadStatus(files, status, what)) return 2;
   std::vector<std::pair<TableId, Form>> tables;
   for (const TableId& table : EveryScope()) {

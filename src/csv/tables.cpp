@@ -35,7 +35,7 @@ struct FilePrefix {
 constexpr FilePrefix kFilePrefixes[] = {
     {"n06", Scope::kArea, 2, 4},
     {"r06", Scope::kRegion, 1, scopes::kRegions},
-    {"d06", Scope::kDiocese, 1, scopes::kDioceses},
+    {"d06", Scope::kDiocese, 1, scopes::kDiocesi},
 };
 
 }  // namespace
@@ -56,7 +56,7 @@ std::optional<TableId> ParseTableName(std::string_view typed) {
   if (name.starts_with("regione:"))
     return Make(Scope::kRegion, Code(std::string_view(name).substr(8), 1, scopes::kRegions));
   if (name.starts_with("diocesi:"))
-    return Make(Scope::kDiocese, Code(std::string_view(name).substr(8), 1, scopes::kDioceses));
+    return Make(Scope::kDiocese, Code(std::string_view(name).substr(8), 1, scopes::kDiocesi));
   for (const FilePrefix& file : kFilePrefixes) {
     if (!name.starts_with(file.prefix)) continue;
     auto table = Make(file.scope, Code(std::string_view(name).substr(3), file.low, file.high));
@@ -91,7 +91,7 @@ std::vector<TableId> EveryScope() {
   for (int area = 1; area <= scopes::kAreas; ++area) tables.push_back({Scope::kArea, area});
   for (int region = 1; region <= scopes::kRegions; ++region)
     tables.push_back({Scope::kRegion, region});
-  for (int diocese = 1; diocese <= scopes::kDioceses; ++diocese)
+  for (int diocese = 1; diocese <= scopes::kDiocesi; ++diocese)
     tables.push_back({Scope::kDiocese, diocese});
   return tables;
 }

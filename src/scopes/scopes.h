@@ -15,7 +15,7 @@ program::Jump AreaScope(program::Program& p);
 // The pastoral-region scope screen (label 910).
 program::Jump RegionScope(program::Program& p);
 // The diocese scope screen (label 1000).
-program::Jump DioceseScope(program::Program& p);
+program::Jump DiocesiScope(program::Program& p);
 // The no-data message screen (label 9500) for a diocese without a table.
 program::Jump NoData(program::Program& p);
 
