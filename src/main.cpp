@@ -14,6 +14,7 @@
 
 #include "console/messages.h"
 #include "console/printer_system.h"
+#include "csv/export.h"
 #include "frame/listing.h"
 #include "frame/run.h"
 #include "program/services.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kHelp =
     "Uso: annuario [--dati CARTELLA]\n"
     "     annuario --diocesi [TESTO]\n"
+    "     annuario --esporta NOME|tutto CARTELLA [--separatore ,] [--dati CARTELLA]\n"
     "     annuario --help | --version\n"
     "\n"
     "Consultazione e stampa delle tabelle dell'ANNUARIO 2006 (a.s. 05/06):\n"
@@ -37,6 +39,13 @@ constexpr const char* kHelp =
     "                      colonne, uno spazio e il nome (in UTF-8); con TESTO solo quelle\n"
     "                      il cui nome lo contiene, maiuscole e accenti a parte\n"
     "                      (\"--diocesi trinita\" trova la 49); esce con 1 se non ne trova\n"
+    "  --esporta NOME      scrive, senza terminale, la tabella NOME in CSV sull'uscita\n"
+    "                      standard: N061 ... N064, R061 ... R0616, D061 ... D06226, oppure\n"
+    "                      nazionale, nord, centro, sud, regione:N, diocesi:N; in UTF-8 con\n"
+    "                      il BOM e ';' fra i campi (per i fogli di calcolo in italiano)\n"
+    "  --esporta tutto CARTELLA\n"
+    "                      scrive ogni tabella in CARTELLA come NOME.csv (la crea se manca)\n"
+    "  --separatore ,      CSV con la virgola (RFC 4180), senza il BOM\n"
     "  --help              scrive questo aiuto\n"
     "  --version           scrive la versione\n"
     "\n"
@@ -61,10 +70,14 @@ constexpr const char* kHelp =
     "  ANNUARIO_PRINTER='|lp -d PDF' annuario               una coda che stampa in PDF\n"
     "  ANNUARIO_PRINTER=stampa.txt ANNUARIO_PRINTER_ENCODING=utf-8 annuario\n"
     "                                                       un file da leggere in UTF-8\n"
+    "  annuario --esporta diocesi:42 > napoli.csv          la tabella di una diocesi\n"
+    "  annuario --dati /media/annuario --esporta tutto tabelle\n"
+    "                                                       ogni tabella in ./tabelle\n"
     "\n"
     "Esce con 0 alla fine normale, 1 dopo un errore fatale o quando --diocesi non trova\n"
     "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
-    "si entra o con ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
+    "si entra, con ANNUARIO_PRINTER_ENCODING sconosciuta o quando --esporta non esporta\n"
+    "ogni tabella chiesta.\n";
 
 // Makes `folder` the current directory; reports on standard error, naming `source` (the option
 // or the variable that gave it), when it cannot be entered.
@@ -80,6 +93,7 @@ bool EnterFolder(const std::string& folder, const char* source) {
 
 int main(int argc, char** argv) {
   std::optional<std::string> folder;  // from --dati
+  csv::Request export_request;        // from --esporta and --separatore
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -112,6 +126,10 @@ int main(int argc, char** argv) {
       }
       return status;
     }
+    if (csv::IsExportOption(arg)) {
+      if (!csv::TakeExportOption(argc, argv, i, export_request)) return 2;
+      continue;
+    }
     if (arg == "--dati" || arg.starts_with("--dati=")) {
       if (arg != "--dati")
         folder = arg.substr(std::strlen("--dati="));
@@ -131,6 +149,8 @@ int main(int argc, char** argv) {
   } else if (from_environment && *from_environment) {
     if (!EnterFolder(from_environment, "ANNUARIO_DATI")) return 2;
   }
+  // The export reads the yearbook's folder and needs no terminal and no printer.
+  if (export_request.Given()) return csv::Export(export_request);
   // Read now, so that a wrong value is told before the terminal is touched; the printer itself
   // is chosen when the first printout begins.
   std::optional<console::PrinterEncoding> encoding;

@@ -117,7 +117,7 @@ class InstallTest(E2ECase):
                     source = f.read()
                 heading = re.search(r"^\.TH .*$", source, re.M).group(0)
                 self.assertIn('"annuario %s"' % version, heading)
-                self.assertNotIn("/usr/local", source)
+                self.assertEqual([l for l in source.splitlines() if "/usr/local" in l], [])
                 self.assertNotIn("@", source.replace("\\[at]", ""))
                 self.assertIn("annuario \\-\\-dati /usr/share/annuario/esempio\n", source)
             with self.subTest("the %s manual page lists every code" % language):
@@ -160,7 +160,7 @@ class UninstallTest(E2ECase):
                      "opt/ann/share/annuario/esempio/README"):
             with open(os.path.join(stage, page), encoding="utf-8") as f:
                 text = f.read()
-            self.assertNotIn("/usr/local", text, page)
+            self.assertEqual([l for l in text.splitlines() if "/usr/local" in l], [], page)
             self.assertIn("/opt/ann/share/annuario/esempio", text, page)
         # A file of someone else's in a folder the install shares stays.
         other = os.path.join(stage, "opt", "ann", "bin", "other")

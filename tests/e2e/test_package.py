@@ -99,7 +99,7 @@ class PackageTest(E2ECase):
                     text = f.read()
                 self.assertIn('"annuario %s"' % version, re.search(r"^\.TH .*$", text, re.M)[0])
                 self.assertIn("annuario \\-\\-dati /usr/share/annuario/esempio\n", text)
-                self.assertNotIn("/usr/local", text)
+                self.assertEqual([l for l in text.splitlines() if "/usr/local" in l], [])
             with gzip.open(os.path.join(unpacked, "usr/share/doc/annuario/changelog.gz"),
                            "rt") as f:
                 self.assertTrue(f.readline().startswith("annuario (%s)" % version))
