@@ -3,8 +3,14 @@
 
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#ifdef _WIN32
+#include <filesystem>
+#endif
 
+#include "console/messages.h"
 #include "console/text.h"
 #include "scopes/register.h"
 
@@ -12,10 +18,21 @@ namespace frame {
 
 namespace {
 
-// The current directory, or "." when it cannot be named.
+// The current directory as a message names it: its path (however long), or, when it has no
+// path to give, why.
 std::string CurrentFolder() {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+#ifdef _WIN32
+  // Its wide name in UTF-8 (the C runtime's getcwd gives the ANSI code page's bytes).
+  std::error_code failure;
+  const std::u8string path = std::filesystem::current_path(failure).u8string();
+  if (!failure) return console::Printable(std::string(path.begin(), path.end()));
+  const int error = failure.value();
+#else
+  const std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
+  if (path) return console::Printable(path.get());
+  const int error = errno;
+#endif
+  return "corrente, di cui non si può avere il nome (" + console::SystemErrorText(error) + ")";
 }
 
 }  // namespace

@@ -249,12 +249,14 @@ const std::array<std::string, kDiocesi>& DiocesiNameTable() {
   return table;
 }
 
-void LoadRegister(program::Program& p) {
-  p.files.FileOpenInput(program::kRegisterFile, "ANAG06");
+void LoadRegister(program::Program& p) { ReadRegister(p.files, p.DiocesiStatus); }
+
+void ReadRegister(console::Files& files, std::array<float, kDiocesi + 1>& status) {
+  files.FileOpenInput(program::kRegisterFile, "ANAG06");
   for (int k = 1; k <= kDiocesi; ++k) {
-    p.files.FileReadNumber(program::kRegisterFile);
-    p.files.FileReadNumber(program::kRegisterFile);
-    p.DiocesiStatus[k] = p.files.FileReadNumber(program::kRegisterFile);
+    files.FileReadNumber(program::kRegisterFile);
+    files.FileReadNumber(program::kRegisterFile);
+    status[k] = files.FileReadNumber(program::kRegisterFile);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "console/files.h"
 #include "program/program.h"
 
 namespace scopes {
@@ -17,6 +18,10 @@ const std::array<std::string, kDiocesi>& DiocesiNameTable();
 // Reads "ANAG06" as file #2: 226 records of three numbers, the third being the status. The
 // file stays open.
 void LoadRegister(program::Program& p);
+
+// The same load into `status` (indexed by diocese code, 1 to 226) from `files`, for the
+// commands that run without the screens; the register stays open as file #2 there too.
+void ReadRegister(console::Files& files, std::array<float, kDiocesi + 1>& status);
 
 // The diocese name lookup (label 5000): sets `DiocesiName` to the name of `code`; a code that is
 // none of 1 to 226 leaves it unchanged.

@@ -152,10 +152,7 @@ program::Jump NoData(program::Program& p) {
   con.Beep();
   con.Beep();
   con.SetColour(20);
-  const bool in_rome = p.DiocesiCode == 79 || p.DiocesiCode == 85 || p.DiocesiCode == 86;
-  PrintAt(con, 12, 20,
-          in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
-                  : "  Questa Diocesi non ha trasmesso i dati !  ");
+  PrintAt(con, 12, 20, std::string(NoDataMessage(p.DiocesiCode)));
   p.files.FileCloseAll();  // label 9520
   con.SetColour(4, 2);
   PrintAt(con, 15, 23, "          1. MENU' PRINCIPALE        ");
@@ -164,6 +161,12 @@ program::Jump NoData(program::Program& p) {
   const float answer = con.AskNumber("Indicare il numero dell'opzione scelta (1-2):  ");
   if (answer == 1) return program::Jump::MainMenu;
   con.EndProgram();
+}
+
+std::string_view NoDataMessage(float code) {
+  const bool in_rome = code == 79 || code == 85 || code == 86;
+  return in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
+                 : "  Questa Diocesi non ha trasmesso i dati !  ";
 }
 
 }  // namespace scopes

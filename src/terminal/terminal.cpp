@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/messages.h"
+#include "console/printer_command.h"
 #include "terminal/keys.h"
 
 namespace terminal {
@@ -119,8 +121,10 @@ void GiveBack(bool from_signal) {
 // SIGINT: remember the break request.
 void OnBreak(int) { g_break.store(true); }
 
-// Fatal signals and crashes: give the terminal back, then die of the signal as usual.
+// Fatal signals and crashes: stop a print command in progress (so that no partial printout
+// goes on to be printed), give the terminal back, then die of the signal as usual.
 void OnFatalSignal(int sig) {
+  console::StopRunningCommand();
   GiveBack(true);
   signal(sig, SIG_DFL);
   raise(sig);
@@ -582,7 +586,7 @@ std::string Terminal::Unusable() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     return "annuario: terminale sconosciuto (TERM non impostata)";
-  const std::string named = std::string("(TERM=") + term + ")";
+  const std::string named = "(TERM=" + console::Printable(term) + ")";
   int error = 0;
   if (setupterm(term, STDOUT_FILENO, &error) != OK) {
     if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;
