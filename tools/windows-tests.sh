@@ -19,6 +19,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wineserver" -w
 fi
 "$wineserver" -p || true  # one may be running already
+# A first program starts Wine's own background processes, which keep whatever output they
+# inherit open as long as the server runs: here they get /dev/null, not ctest's pipes.
+"${ANNUARIO_WINE:-/usr/lib/wine/wine64}" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1

@@ -156,6 +156,30 @@ class ConsoleTest(WindowsCase):
         self.assertIsNone(screen.find("CODICE SBAGLIATO"))
 
 
+class CommandLineTest(WindowsCase):
+    """Arguments in any language, and the options that need no console."""
+
+    def test_a_yearbook_folder_named_in_any_language(self):
+        folder = os.path.join(self.tmp, "Città di Forlì ☺")
+        shutil.copytree(self.yearbook, folder)
+        windows = self.start(self.tmp, binary=WINE_RUN,
+                             args=[os.path.join(self.yearbook, "annuario.exe"), "--dati", folder],
+                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+
+    def test_version_and_help(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        version = subprocess.run([WINE_RUN, exe, "--version"], stdout=subprocess.PIPE,
+                                 stdin=subprocess.DEVNULL, timeout=60)
+        # The zip's folder is annuario-VERSION-windows-x64.
+        number = os.path.basename(self.yearbook).split("-")[1]
+        self.assertEqual(version.stdout, ("annuario %s\n" % number).encode())
+        usage = subprocess.run([WINE_RUN, exe, "--help"], stdout=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(usage.returncode, 0)
+        self.assertIn("la stampante predefinita di Windows", usage.stdout.decode("utf-8"))
+
+
 class OwnWindowTest(WindowsCase):
     """Under Wine the program has a console of its own, as after a double-click on Windows."""
 
@@ -196,6 +220,36 @@ class PrintingTest(WindowsCase):
                 outputs[name] = f.read()
         self.assertGreater(len(outputs["linux"]), 83 * 80)
         self.assertEqual(outputs["windows"], outputs["linux"])
+
+    def test_a_printout_to_a_port_reaches_the_device(self):
+        # Wine's LPT9 is the file that the prefix's dosdevices/lpt9 names.
+        port = os.path.join(self.folder("port"), "lpt9.out")
+        open(port, "wb").close()
+        link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "lpt9")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(port, link)
+        self.addCleanup(os.remove, link)
+        session = self.start_windows("LPT9")
+        self.print_national(session, WINDOWS_TIMEOUT)
+        session.answer("5")
+        self.assertEqual(session.wait_exit(timeout=WINDOWS_TIMEOUT), 0, session.stderr())
+        with open(port, "rb") as f:
+            printed = f.read()
+        with open(os.path.join(self.yearbook, "N061"), "rb") as f:
+            first_line = f.read().split(b"\r\n")[0]
+        self.assertTrue(printed.startswith(b"\r\n" + first_line + b"\r\n"), printed[:200])
+
+    def test_an_unknown_printer_is_not_ready_and_the_view_follows(self):
+        session = self.start_windows("@Nessuna stampante con questo nome")
+        to_main_menu_within(session, WINDOWS_TIMEOUT)
+        session.answer("1")
+        wait_action_menu(session)
+        session.answer("3")
+        message = " STAMPA NON RIUSCITA: STAMPANTE NON PRONTA - PREMERE UN TASTO "
+        session.wait_text(25, 1, message, timeout=WINDOWS_TIMEOUT)
+        session.keys("Space")
+        session.wait(lambda s: s.find("Dati NAZIONALI") is not None, "the view of the table")
 
     def test_diocesi_lists_the_same_lines(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
