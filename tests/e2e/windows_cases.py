@@ -143,6 +143,15 @@ class ConsoleTest(WindowsCase):
                             timeout=WINDOWS_TIMEOUT)
         self.assertEqual(seen.find(notice), expected.find(notice))
 
+    def test_a_refused_code_sounds_a_tone(self):
+        windows = self.start_windows()
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+        windows.answer("3")
+        windows.wait(lambda s: s.find(harness.REGION_PROMPT) is not None, "the region screen")
+        before = windows.bells()
+        windows.answer("99")
+        windows.wait_bells(before + 1, timeout=WINDOWS_TIMEOUT)
+
     def test_ctrl_c_ends_the_program_at_its_next_text(self):
         windows = self.start_windows()
         to_main_menu_within(windows, WINDOWS_TIMEOUT)
