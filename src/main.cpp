@@ -80,6 +80,9 @@ constexpr const char* kHelp =
     "Esempi:\n"
     "  set ANNUARIO_PRINTER=@Stampante ufficio         una stampante di Windows\n"
     "  set ANNUARIO_PRINTER=C:\\stampe\\annuario.prn     un file\n"
+    "  annuario --esporta diocesi:42 > napoli.csv      la tabella di una diocesi\n"
+    "  annuario --dati D:\\annuario --esporta tutto tabelle\n"
+    "                                                   ogni tabella in .\\tabelle\n"
     "\n"
 #else
     "  ANNUARIO_PRINTER    dove stampare: un dispositivo o un file, oppure |COMANDO che\n"

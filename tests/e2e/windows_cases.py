@@ -176,6 +176,22 @@ class CommandLineTest(WindowsCase):
                              environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
         to_main_menu_within(windows, WINDOWS_TIMEOUT)
 
+    def test_an_export_is_the_linux_export(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
+            folder = self.folder("export-" + name)
+            done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "tutto", "tabelle"],
+                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual(done.returncode, 0, done.stderr)
+        tables = sorted(os.listdir(os.path.join(self.tmp, "export-linux", "tabelle")))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.tmp, "export-windows", "tabelle"))),
+                         tables)
+        for table in tables:
+            with open(os.path.join(self.tmp, "export-linux", "tabelle", table), "rb") as a, \
+                    open(os.path.join(self.tmp, "export-windows", "tabelle", table), "rb") as b:
+                self.assertEqual(b.read(), a.read(), table)
+
     def test_version_and_help(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
         version = subprocess.run([WINE_RUN, exe, "--version"], stdout=subprocess.PIPE,
