@@ -1,20 +1,21 @@
-// Entry point: the command line, the yearbook's folder, the terminal check, and the services
-// the program runs on.
-#include <unistd.h>
-
-#include <cerrno>
+// Entry point: the command line, the yearbook's folder, the terminal check, the services the
+// program runs on, and the one place where the program ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
-#include "console/printer_system.h"
+#include "console/printer_utf8.h"
 #include "frame/listing.h"
 #include "frame/run.h"
+#include "host/files.h"
+#include "host/printer_system.h"
 #include "program/services.h"
 #include "terminal/terminal.h"
 
@@ -63,46 +64,60 @@ constexpr const char* kHelp =
     "\n"
     "Esce con 0 alla fine normale, 1 dopo un errore fatale o quando --diocesi non trova\n"
     "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
-    "si entra o con ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
-
-// Why a folder could not be entered, in words.
-std::string EnterFailure(int error) {
-  switch (error) {
-    case ENOENT:
-      return "non esiste";
-    case ENOTDIR:
-      return "non è una cartella";
-    case EACCES:
-      return "permesso negato";
-    default:
-      return std::strerror(error);
-  }
-}
+    "si entra, con ANNUARIO_PRINTER_ENCODING sconosciuta o quando la memoria non basta.\n";
 
 // Makes `folder` the current directory; reports on standard error, naming `source` (the option
 // or the variable that gave it), when it cannot be entered.
 bool EnterFolder(const std::string& folder, const char* source) {
-  if (chdir(folder.c_str()) == 0) return true;
-  const int error = errno;
+  const std::string failure = host::EnterFolder(folder);
+  if (failure.empty()) return true;
   std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
-               folder.c_str(), source, EnterFailure(error).c_str());
+               folder.c_str(), source, failure.c_str());
   return false;
 }
 
-}  // namespace
+// Writes `text` on standard output; false, with a word on standard error, when it cannot be
+// written whole (a full disk, a closed pipe).
+bool WriteOut(std::string_view text, const char* what) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return true;
+  std::fprintf(stderr, "annuario: impossibile scrivere %s\n", what);
+  return false;
+}
 
-int main(int argc, char** argv) {
+// Shows the console's screen on the terminal until the end. Built last, so taken down first:
+// the last screen (a fatal report included) reaches the terminal before the printer drains, the
+// files close and the terminal is given back.
+class LastScreen {
+ public:
+  LastScreen(terminal::Terminal& tty, const console::Console& con) : tty_(tty) { tty.Attach(con); }
+  ~LastScreen() { tty_.Present(); }
+  LastScreen(const LastScreen&) = delete;
+  LastScreen& operator=(const LastScreen&) = delete;
+
+ private:
+  terminal::Terminal& tty_;
+};
+
+// Runs the program on the terminal. It comes back only by `console::ProgramEnd` (or a failure);
+// the destructors do the end's work, in the reverse order of construction.
+void RunOnTerminal(std::optional<console::PrinterEncoding> encoding) {
+  terminal::Terminal tty;
+  host::DiskFiles disk;
+  program::Services services(tty, tty, disk,
+                             [encoding] { return host::OpenSystemPrinter(encoding); });
+  LastScreen shown(tty, services.con);
+  frame::Run(services.program);
+}
+
+// Everything but the failures that no part of the program answers.
+int Main(int argc, char** argv) {
   std::optional<std::string> folder;  // from --dati
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("annuario %s\n", ANNUARIO_VERSION);
-      return 0;
-    }
+    if (arg == "--help") return WriteOut(kHelp, "l'aiuto") ? 0 : 2;
+    if (arg == "--version")
+      return WriteOut("annuario " ANNUARIO_VERSION "\n", "la versione") ? 0 : 2;
     if (arg == "--diocesi" || arg.starts_with("--diocesi=")) {
       std::string_view text;
       if (arg.starts_with("--diocesi="))
@@ -113,13 +128,7 @@ int main(int argc, char** argv) {
       // standard C++ streams, whose set-up would add to every start.
       std::ostringstream list;
       const int status = frame::ListDioceses(text, list);
-      const std::string listed = list.str();
-      if (std::fwrite(listed.data(), 1, listed.size(), stdout) != listed.size() ||
-          std::fflush(stdout) != 0) {
-        std::fputs("annuario: impossibile scrivere l'elenco delle diocesi\n", stderr);
-        return 2;
-      }
-      return status;
+      return WriteOut(list.str(), "l'elenco delle diocesi") ? status : 2;
     }
     if (arg == "--dati" || arg.starts_with("--dati=")) {
       if (arg != "--dati")
@@ -163,9 +172,24 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  terminal::Terminal tty;
-  program::Services services(tty, tty, tty,
-                             [encoding] { return console::OpenSystemPrinter(encoding); });
-  tty.Attach(services.con);
-  frame::Run(services.program);
+  const console::ProgramEnd end =
+      program::RunToEnd([encoding] { RunOnTerminal(encoding); }).value_or(console::ProgramEnd{});
+  if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
+  return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A failure that reaches here has unwound everything: the terminal is given back.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("annuario: memoria insufficiente\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "annuario: errore imprevisto (%s)\n", failure.what());
+  } catch (...) {
+    std::fputs("annuario: errore imprevisto\n", stderr);
+  }
+  return 2;
 }

@@ -4,10 +4,9 @@
 #include "console/console.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <utility>
 
 #include "console/number.h"
+#include "console/strings.h"
 
 namespace console {
 
@@ -16,12 +15,11 @@ namespace {
 // A tone of the 1 193 182 Hz timer divided by 1492, for 144 ticks of 1 193 182 / 2048 Hz.
 constexpr Tone kBeepTone{1193182.0 / 1492.0, 144.0 * 2048.0 / 1193182.0};
 constexpr std::size_t kToneQueueSize = 32;
-constexpr std::size_t kAnswerLimit = 255;
+constexpr std::size_t kAnswerLimit = kMaxStringBytes;
 
 }  // namespace
 
-Console::Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> at_end)
-    : keys_(keys), tones_(tones), host_(host), at_end_(std::move(at_end)) {
+Console::Console(KeySource& keys, ToneSink& tones) : keys_(keys), tones_(tones) {
   screen_.Reset(80, attr_);
 }
 
@@ -48,12 +46,6 @@ void Console::SetColour(int fg, int bg, const Where& where) {
   attr_ = attr;
 }
 
-void Console::HideKeyLine() {
-  if (key_line_)
-    for (int c = 1; c <= screen_.Width(); ++c) screen_.At(kRows, c) = Cell{' ', attr_};
-  key_line_ = false;
-}
-
 void Console::MoveCursor(int row, int col, const Where& where) {
   if (row < 1 || row > kRows || col < 1 || col > screen_.Width()) Raise(5, where);
   row_ = row;
@@ -66,8 +58,6 @@ void Console::PrintText(std::string_view s) {
     LineBreak();
   WriteBytes(s);
 }
-
-void Console::PrintNumber(float x) { PrintText(NumberToText(x) + " "); }
 
 void Console::PrintNewLine() { LineBreak(); }
 
@@ -138,9 +128,14 @@ std::string Console::TextFrom(std::string_view s, int n, const Where& where) {
 
 void Console::EndProgram(int status, const std::string& note) {
   while (tones_.Pending() > 0) tones_.WaitOne();
-  at_end_();
-  host_.Exit(status, note);
-  std::abort();  // a host's Exit never comes back
+  throw ProgramEnd{status, note};
+}
+
+ProgramEnd Console::BreakEnd() {
+  break_requested_ = false;
+  keys_.Flush();
+  while (tones_.Pending() > 0) tones_.WaitOne();
+  return ProgramEnd{};
 }
 
 void Console::WriteBytes(std::string_view bytes) {
@@ -198,13 +193,6 @@ void Console::WriteByte(std::uint8_t b) {
       screen_.At(row_, col_) = Cell{b, attr_};
       if (++col_ > width) LineBreak();
   }
-}
-
-void Console::CheckBreak() {
-  if (!BreakPending()) return;
-  break_requested_ = false;
-  keys_.Flush();
-  EndProgram();
 }
 
 void Console::CursorLeft() {

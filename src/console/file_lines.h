@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/strings.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -62,7 +64,7 @@ class FileLines {
 
  private:
   friend class Files;
-  static constexpr std::size_t kLongestLine = 255;
+  static constexpr std::size_t kLongestLine = kMaxStringBytes;
 
   // The first CR in [from, from + n), or null; 32 bytes at a time, for the short runs between
   // the line ends of a table.

@@ -1,106 +1,73 @@
-// The sequential input files. Each open file keeps a descriptor opened read-only and one fixed
+// The sequential input files. Each open file keeps the host's file opened for reading and one fixed
 // buffer that begins on a page, of kBufferSize bytes (less for a regular file that is smaller):
 // the bytes buffer[pos, len) are the next ones to take. A refill reads the next block behind
 // them; the first Ctrl-Z found in a block cuts the block there and ends the data for good, so
 // the byte loops never look for it. Memory does not grow with the size of a file or of a line:
 // no result holds more than 255 bytes. A file that is no regular file (a FIFO, a device) may
-// have nothing to send for a while: the refill then waits for it in slices and runs the owner's
-// `while_waiting` before each, so that a break still counts.
+// have nothing to send for a while: the refill then waits for it in slices and looks at the
+// console's break request before each, so that a break still counts.
 #include "console/files.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "console/file_lines.h"
 #include "console/number.h"
+#include "console/page_buffer.h"
+#include "console/strings.h"
 
 namespace console {
 
 namespace {
 
-constexpr size_t kPage = 4096;
-constexpr size_t kMaxText = 255;
+constexpr size_t kMaxText = kMaxStringBytes;
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kEndMark = 0x1A;
 // The longest slice of a wait for a file that has nothing to send; a signal ends it sooner.
 constexpr int kWaitSliceMs = 200;
 
-// Whether the directory part of `path` (everything before its last slash) is missing.
-bool DirectoryMissing(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  struct stat st;
-  return stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-}
-
-// The error number for a failed open of `path` that set `error`.
-int OpenErrorNumber(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      return DirectoryMissing(path) ? 76 : 53;
-    case ENOTDIR:
+// The error number of a failed open.
+int OpenErrorNumber(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::NotFound:
+      return 53;
+    case OpenFailure::NoSuchFolder:
       return 76;
-    case EMFILE:
-    case ENFILE:
+    case OpenFailure::TooManyFiles:
       return 67;
-    case EACCES:
-    case EPERM:
+    case OpenFailure::Refused:
       return 75;
-    default:
-      return 51;
+    case OpenFailure::Other:
+      break;
   }
-}
-
-// Frees a buffer made by `PageBuffer`.
-struct FreePageBuffer {
-  void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
-};
-using Buffer = std::unique_ptr<char[], FreePageBuffer>;
-
-// A buffer of `size` bytes that begins on a page, so that the reads into it copy whole pages.
-Buffer PageBuffer(size_t size) {
-  return Buffer(static_cast<char*>(::operator new[](size, std::align_val_t{kPage})));
+  return 51;
 }
 
 }  // namespace
 
 struct Files::OpenFile {
-  int fd = -1;
-  Buffer buffer;
+  std::unique_ptr<InputFile> file;
+  Console* console = nullptr;
+  PageBuffer<char> buffer;
   size_t capacity = 0;
   size_t pos = 0;
   size_t len = 0;
   bool ended = false;     // no more blocks: the file is used up or a Ctrl-Z was met
   bool may_wait = false;  // not a regular file: a read may have to wait for data
   std::string assembled;  // the first line of `FileReadLines`, when it had to be put together
-  const std::function<void()>* while_waiting = nullptr;
 
-  ~OpenFile() {
-    if (fd >= 0) close(fd);
-  }
-
-  // Reads the next block into the buffer: its size, 0 at the end of the file, -1 on a failure.
-  // A file that may wait is read without waiting; while it has nothing to send, the wait for
-  // it goes in slices with `while_waiting` run before each: at the start, after every signal
-  // and after every slice that brought nothing.
-  ssize_t ReadBlock() {
+  // Reads the next block into the buffer: its size, 0 at the end of the file, kFailed on a
+  // failure. While a file that may wait has nothing to send, the wait for it goes in slices,
+  // the break request looked at before each: at the start, after every signal and after every
+  // slice that brought nothing.
+  long ReadBlock() {
     for (;;) {
-      const ssize_t n = read(fd, buffer.get(), capacity);
-      if (n >= 0) return n;
-      if (errno == EINTR) continue;
-      if (!may_wait || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-      if (while_waiting != nullptr && *while_waiting) (*while_waiting)();
-      pollfd p{fd, POLLIN, 0};
-      poll(&p, 1, kWaitSliceMs);  // whatever it says, the read above tells what came
+      const long n = file->Read(buffer.get(), capacity);
+      if (n != InputFile::kNotYet) return n;
+      if (console->BreakPending()) throw console->BreakEnd();
+      file->WaitForData(kWaitSliceMs);  // whatever it says, the read above tells what came
     }
   }
 
@@ -109,7 +76,7 @@ struct Files::OpenFile {
     if (pos < len) return true;
     if (ended) return false;
     pos = len = 0;
-    const ssize_t n = ReadBlock();
+    const long n = ReadBlock();
     if (n < 0) Raise(51, where);
     if (n == 0) {
       ended = true;
@@ -178,7 +145,7 @@ struct Files::OpenFile {
   }
 };
 
-Files::Files(std::function<void()> while_waiting) : while_waiting_(std::move(while_waiting)) {}
+Files::Files(FileSystem& system, Console& console) : system_(system), console_(console) {}
 Files::~Files() = default;
 
 void Files::FileOpenInput(int number, const std::string& name, const Where& where) {
@@ -190,26 +157,17 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
   if (IsOpen(number)) Raise(55, where);
 
   auto file = std::make_unique<OpenFile>();
-  // Opened without waiting, so that a FIFO in place of a data file cannot hold the program in
-  // the open.
-  file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file->fd < 0) Raise(OpenErrorNumber(errno, path), where);
-  struct stat st;
-  if (fstat(file->fd, &st) != 0) Raise(51, where);
-  if (S_ISDIR(st.st_mode)) Raise(75, where);
-  // A regular file is read as usual; anything else stays non-blocking, so that the reads can
-  // wait for it in slices.
-  file->may_wait = !S_ISREG(st.st_mode);
+  OpenFailure failure = OpenFailure::Other;
+  file->file = system_.OpenForReading(path, failure);
+  if (!file->file) Raise(OpenErrorNumber(failure), where);
+  file->console = &console_;
+  file->may_wait = file->file->MayWait();
   // A small regular file gets a buffer that holds it whole, rounded up to a page.
   file->capacity = kBufferSize;
-  if (!file->may_wait && st.st_size >= 0 && static_cast<size_t>(st.st_size) < kBufferSize) {
-    file->capacity = (static_cast<size_t>(st.st_size) / kPage + 1) * kPage;
+  if (!file->may_wait && file->file->Size() < kBufferSize) {
+    file->capacity = (static_cast<size_t>(file->file->Size()) / kPage + 1) * kPage;
   }
-  file->buffer = PageBuffer(file->capacity);
-  file->while_waiting = &while_waiting_;
-  const int flags = fcntl(file->fd, F_GETFL);
-  if (flags < 0) Raise(51, where);
-  if (!file->may_wait && fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK) < 0) Raise(51, where);
+  file->buffer = MakePageBuffer<char>(file->capacity);
   open_[number] = std::move(file);
 }
 

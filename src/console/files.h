@@ -7,12 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/devices.h"
 #include "console/trap.h"
 
 namespace console {
@@ -21,10 +22,10 @@ class FileLines;
 
 class Files {
  public:
-  // `while_waiting` runs while a read waits for a file that has nothing to send yet (a FIFO, a
-  // device): when the wait begins, after every signal that interrupts it and at least every
-  // 200 ms. It may end the program; it is how a break request still counts there.
-  explicit Files(std::function<void()> while_waiting = {});
+  // Files are opened on `system`. A read that waits for a file that has nothing to send yet (a
+  // FIFO, a device) looks at `console`'s break request when the wait begins, after every signal
+  // that interrupts it and at least every 200 ms, and ends the program on one.
+  Files(FileSystem& system, Console& console);
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -54,6 +55,8 @@ class Files {
 
   // Whether file `number` is open.
   bool IsOpen(int number) const;
+  // The folder that names are looked up in, for messages.
+  std::string Folder() const { return system_.CurrentFolder(); }
 
   // The most bytes one read of a file takes; a regular file is read in blocks of this size at
   // offsets that are multiples of it, into a buffer that begins on a page.
@@ -62,7 +65,8 @@ class Files {
  private:
   struct OpenFile;
   OpenFile& Get(int number, const Where& where);
-  std::function<void()> while_waiting_;
+  FileSystem& system_;
+  Console& console_;
   std::map<int, std::unique_ptr<OpenFile>> open_;
   // The file the last operation used, found again without a look-up.
   int last_number_ = 0;

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "console/file_lines.h"
+#include "console/page_buffer.h"
 
 namespace console {
 
@@ -22,23 +22,11 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::size_t kWidth = Printer::kPrinterWidth;
 constexpr std::size_t kBlock = Printer::kPrinterBlock;
-constexpr std::size_t kPage = 4096;
 // Room behind a full block for the text that filled it; only a longer text is handed over in
 // the middle.
 constexpr std::size_t kSlack = 4096;
 // How much longer the device may print once a break request has been seen.
 constexpr std::chrono::milliseconds kBreakGrace{500};
-
-// Frees a buffer made by `PageBuffer`.
-struct FreePageBuffer {
-  void operator()(std::uint8_t* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
-};
-using Buffer = std::unique_ptr<std::uint8_t[], FreePageBuffer>;
-
-// A buffer of `size` bytes that begins on a page.
-Buffer PageBuffer(std::size_t size) {
-  return Buffer(static_cast<std::uint8_t*>(::operator new[](size, std::align_val_t{kPage})));
-}
 
 // Places in the block, in order, in a fixed array that holds as many as a block can have.
 class Places {
@@ -71,8 +59,7 @@ class Places {
 
 struct Printer::State {
   std::function<std::unique_ptr<PrinterDevice>()> make_device;
-  std::function<void()> check_break;
-  std::function<bool()> break_pending;
+  Console* console = nullptr;
   std::unique_ptr<PrinterDevice> device;
 
   // Bytes collected and not yet handed to the device: buffer[base, base + size). The block is
@@ -81,7 +68,7 @@ struct Printer::State {
   // the device's place within its page, so the bytes handed over and the device's bytes stand
   // alike in their pages.
   static constexpr std::size_t kCapacity = kPage + kBlock + kSlack;
-  Buffer buffer = PageBuffer(kCapacity);
+  PageBuffer<std::uint8_t> buffer = MakePageBuffer<std::uint8_t>(kCapacity);
   std::size_t base = 0;
   std::size_t size = 0;
   std::size_t chunk = kBlock;
@@ -185,7 +172,7 @@ struct Printer::State {
     std::size_t end = offered;
     Clock::time_point deadline = Clock::now() + kBreakGrace;
     auto offer_end = [&](std::size_t accepted) {
-      if (!broke && break_pending && break_pending()) {
+      if (!broke && console->BreakPending()) {
         broke = true;
         const auto next = std::lower_bound(text_starts.begin(), text_starts.end(), accepted);
         end = next != text_starts.end() ? *next : size;
@@ -225,25 +212,21 @@ struct Printer::State {
   void Flush(bool everything, const Where& where) {
     bool broke = false;
     const PrinterStatus status = Hand(everything, broke);
-    if (broke && check_break) check_break();
+    if (broke) throw console->BreakEnd();
     if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
   }
 
   // Ends the program when a break request is pending, as `PrinterWrite` does first.
   void CheckBreak() {
-    if (!break_pending) {
-      if (check_break) check_break();
-    } else if (break_pending()) {
-      HonourBreak();
-    }
+    if (console->BreakPending()) HonourBreak();
   }
 
   // Ends the program for the break request found pending, after handing over the texts
   // collected so far, which are owed to the paper as far as the grace allows.
-  void HonourBreak() {
+  [[noreturn]] void HonourBreak() {
     bool broke = false;
     Hand(/*everything=*/true, broke, /*break_seen=*/true);
-    if (check_break) check_break();
+    throw console->BreakEnd();
   }
 
   // Collects `text` as a text of its own, as `PrinterWrite` does after the break check.
@@ -283,14 +266,9 @@ struct Printer::State {
     std::string_view text;
     std::string_view ending;
     while (taken.Next(text, ending)) {
-      if (!break_pending) {
-        settle();
-        if (check_break) check_break();
-        resume();
-      } else if (break_pending()) {
+      if (console->BreakPending()) {
         settle();
         HonourBreak();
-        resume();
       }
       const std::size_t n = text.size();
       if (n == 0) continue;
@@ -343,12 +321,10 @@ struct Printer::State {
   }
 };
 
-Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device,
-                 std::function<void()> check_break, std::function<bool()> break_pending)
+Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device, Console& console)
     : state_(std::make_unique<State>()) {
   state_->make_device = std::move(device);
-  state_->check_break = std::move(check_break);
-  state_->break_pending = std::move(break_pending);
+  state_->console = &console;
 }
 
 Printer::~Printer() { PrinterDrain(); }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/printer_device.h"
 #include "console/trap.h"
 
@@ -23,11 +24,10 @@ class FileLines;
 
 class Printer {
  public:
-  // `device` is made when first needed; `check_break` is called before each text and ends the
-  // program when a break request is pending; `break_pending`, when given, tells whether one is
-  // pending without taking it, and is asked while a block goes out.
-  Printer(std::function<std::unique_ptr<PrinterDevice>()> device, std::function<void()> check_break,
-          std::function<bool()> break_pending = {});
+  // `device` is made when first needed. `console`'s break request is looked at before each text
+  // and while a block goes out; the program ends on one.
+  Printer(std::function<std::unique_ptr<PrinterDevice>()> device, Console& console);
+  // Drains: what the channel still holds goes out, and the printout ends.
   ~Printer();
 
   // Sends `text` without an end-of-line.

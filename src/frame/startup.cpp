@@ -1,24 +1,10 @@
 // Start-up in its fixed order and the title screen row by row.
 #include "frame/startup.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "console/text.h"
 #include "scopes/register.h"
 
 namespace frame {
-
-namespace {
-
-// The current directory, or "." when it cannot be named.
-std::string CurrentFolder() {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
-}
-
-}  // namespace
 
 void StartUp(Program& p) {
   p.TableLayout = 0;
@@ -28,7 +14,7 @@ void StartUp(Program& p) {
   p.fatal_note = [&p](const console::TrapError& error) {
     return p.files.IsOpen(program::kRegisterFile)
                ? std::string()
-               : MissingRegisterNote(error.number, CurrentFolder());
+               : MissingRegisterNote(error.number, p.files.Folder());
   };
   program::Call(p, [&] { scopes::LoadRegister(p); });
   p.fatal_note = nullptr;

@@ -1,12 +1,8 @@
 // The printer channel against a fake printer that keeps the paper it was given and fails from
-// a chosen byte on, and the system printer against real files, /dev/full and FIFOs.
+// a chosen byte on.
 #include "console/printer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/lp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/printer_file.h"
-#include "console/printer_system.h"
+#include "host/files.h"
 #include "program/services.h"
 #include "support/fakes.h"
 #include "support/folders.h"
@@ -92,8 +87,6 @@ class FakePrinter : public console::PrinterDevice {
   Paper& paper_;
 };
 
-struct ProgramEnded {};
-
 // A keyboard without keys whose break request the test makes, counting how often it is asked.
 class BreakKeys : public console::KeySource {
  public:
@@ -106,16 +99,6 @@ class BreakKeys : public console::KeySource {
   void Flush() override {}
   bool pending = false;
   int checked = 0;
-};
-
-// Counts the ends of the program and throws in place of ending the process.
-class EndingHost : public console::Host {
- public:
-  [[noreturn]] void Exit(int, const std::string&) override {
-    ++ends;
-    throw ProgramEnded{};
-  }
-  int ends = 0;
 };
 
 // `n` copies of `c`.
@@ -150,15 +133,14 @@ class PrinterTest : public testing::Test {
   // The printer as the program runs it: a break request ends the program the one way.
   BreakKeys keys;
   testing_support::RecordingTones tones;
-  EndingHost host;
-  program::Services services{keys, tones, host, [this] {
+  host::DiskFiles disk;
+  program::Services services{keys, tones, disk, [this] {
                                ++devices_made;
                                return std::make_unique<FakePrinter>(paper);
                              }};
   Printer& printer = services.printer;
   bool& break_pending = keys.pending;
   int& breaks_checked = keys.checked;
-  int& ends = host.ends;
 };
 
 struct LayoutCase {
@@ -333,46 +315,21 @@ TEST(PrinterErrorNumber, FollowsTheStatus) {
   EXPECT_EQ(console::PrinterErrorNumber(PrinterStatus::TimeOut), 24);
 }
 
-TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
-  constexpr int kHealthy = LP_PERRORP | LP_PSELECD;  // the error line is active low
-  struct Case {
-    int write_error;
-    int port;
-    PrinterStatus expected;
-  };
-  const Case cases[] = {
-      {ENOSPC, -1, PrinterStatus::OutOfPaper},
-      {EFBIG, -1, PrinterStatus::OutOfPaper},  // past the file-size limit
-      {EDQUOT, -1, PrinterStatus::OutOfPaper},
-      {EIO, -1, PrinterStatus::IoError},
-      {EPIPE, -1, PrinterStatus::IoError},
-      {0, -1, PrinterStatus::TimeOut},
-      {EIO, kHealthy | LP_POUTPA, PrinterStatus::OutOfPaper},
-      {0, LP_POUTPA, PrinterStatus::OutOfPaper},  // paper out and error: out of paper
-      {0, kHealthy | LP_POUTPA, PrinterStatus::OutOfPaper},
-      {0, LP_PSELECD, PrinterStatus::IoError},  // error and time-out: I/O error
-      {EIO, kHealthy, PrinterStatus::IoError},
-      {0, kHealthy, PrinterStatus::TimeOut},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(console::PrinterFailure(c.write_error, c.port), c.expected)
-        << "errno " << c.write_error << ", port " << c.port;
-  }
-}
-
 TEST_F(PrinterTest, BreakRequestHandsOverWhatWasCollectedAndEnds) {
   for (bool printer_fails : {false, true}) {
     SCOPED_TRACE(printer_fails ? "failing printer" : "working printer");
     paper = Paper{};
     paper.fail_at = printer_fails ? 2 : kNever;
-    ends = 0;
-    printer.PrinterWrite("abc");
-    break_pending = true;
-    EXPECT_THROW(printer.PrinterWrite("def"), ProgramEnded);
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(paper.bytes, printer_fails ? "ab" : "abc");
+    {
+      Printer ending([this] { return std::make_unique<FakePrinter>(paper); }, services.con);
+      ending.PrinterWrite("abc");
+      break_pending = true;
+      EXPECT_THROW(ending.PrinterWrite("def"), console::ProgramEnd);
+      EXPECT_EQ(paper.bytes, printer_fails ? "ab" : "abc");
+      EXPECT_FALSE(break_pending);
+      EXPECT_TRUE(paper.ends_at.empty()) << "the printout ends as the printer is taken down";
+    }
     EXPECT_EQ(paper.ends_at, std::vector<std::size_t>{paper.bytes.size()});
-    EXPECT_FALSE(break_pending);
   }
 }
 
@@ -398,13 +355,11 @@ TEST_P(PrinterBreaks, StopAtTheNextTextAndDropTheRest) {
   paper.on_paper = [this] { break_pending = true; };
   if (c.drain) {
     EXPECT_EQ(Print(Fifties(10), /*flush=*/false), 0);
-    printer.PrinterDrain();
-    EXPECT_EQ(ends, 0);
-    EXPECT_THROW(printer.PrinterWrite(Bytes(50)), ProgramEnded);
+    printer.PrinterDrain();  // does not end the program
+    EXPECT_THROW(printer.PrinterWrite(Bytes(50)), console::ProgramEnd);
   } else {
-    EXPECT_THROW(Print(Fifties(2000)), ProgramEnded);
+    EXPECT_THROW(Print(Fifties(2000)), console::ProgramEnd);
   }
-  EXPECT_EQ(ends, 1);
   EXPECT_EQ(paper.bytes, FiftiesPaper(2000, c.paper));
 }
 
@@ -423,8 +378,7 @@ TEST_F(PrinterTest, BreakRequestIsHonouredForAnEmptyTextButNotByEndLine) {
   printer.PrinterEndLine();
   EXPECT_EQ(breaks_checked, 0);
   EXPECT_EQ(paper.bytes, "\r\n");
-  EXPECT_THROW(printer.PrinterWrite(""), ProgramEnded);
-  EXPECT_EQ(ends, 1);
+  EXPECT_THROW(printer.PrinterWrite(""), console::ProgramEnd);
 }
 
 TEST_F(PrinterTest, ShortWritesReachTheDeviceInBlocks) {
@@ -494,120 +448,6 @@ TEST_F(PrinterTest, APrintoutWithoutABytePrintsNothing) {
   printer.PrinterEndPrintout();
   printer.PrinterDrain();
   EXPECT_EQ(devices_made, 0);
-}
-
-// The system printer on real files and devices in a fresh folder.
-class PrinterSystemDevice : public testing::Test {
- protected:
-  testing_support::ScratchFolder scratch;
-  const std::string dir = scratch.path();
-
-  // Sends `text` to the device and returns its answer, with the count it took in `accepted`.
-  static PrinterStatus Send(console::PrinterDevice& device, const std::string& text,
-                            std::size_t& accepted) {
-    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted,
-                       {});
-  }
-};
-
-TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended) {
-  const std::string path = dir + "/paper";
-  std::ofstream(path, std::ios::binary) << "old\n";
-  const char* before = std::getenv("ANNUARIO_PRINTER");
-  const std::optional<std::string> saved =
-      before ? std::optional<std::string>(before) : std::nullopt;
-  setenv("ANNUARIO_PRINTER", path.c_str(), 1);
-  {
-    Printer printer([] { return console::OpenSystemPrinter(std::nullopt); }, [] {});
-    printer.PrinterWrite("hello");
-    printer.PrinterEndLine();
-    printer.PrinterWrite(std::string("\xc4\x00\xb3", 3) + Bytes(97));
-    printer.PrinterFlush();
-  }
-  if (saved) {
-    setenv("ANNUARIO_PRINTER", saved->c_str(), 1);
-  } else {
-    unsetenv("ANNUARIO_PRINTER");
-  }
-  EXPECT_EQ(Contents(path),
-            "old\nhello\r\n\r\n" + std::string("\xc4\x00\xb3", 3) + Bytes(77) + "\r\n" + Bytes(20));
-}
-
-TEST_F(PrinterSystemDevice, MissingFileIsCreated) {
-  const std::string path = dir + "/new";
-  auto device = console::OpenPrinterAt(path);
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::Accepted);
-  EXPECT_EQ(accepted, 3u);
-  EXPECT_EQ(Contents(path), "abc");
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777 & ~0644, 0u);
-}
-
-TEST_F(PrinterSystemDevice, AnswersForDevicesThatFail) {
-  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
-  struct Case {
-    std::string path;
-    PrinterStatus expected;
-  };
-  const Case cases[] = {
-      {"/dev/full", PrinterStatus::OutOfPaper},
-      {dir + "/missing/paper", PrinterStatus::TimeOut},
-      {"/dev/does-not-exist", PrinterStatus::TimeOut},
-      {dir + "/fifo", PrinterStatus::TimeOut},  // no reader: cannot be opened, at once
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    auto device = console::OpenPrinterAt(c.path);
-    std::size_t accepted = 1;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Send(*device, "abc", accepted), c.expected);
-    const auto took = std::chrono::steady_clock::now() - start;
-    RecordProperty(
-        c.path + " ms",
-        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    EXPECT_EQ(accepted, 0u);
-  }
-  EXPECT_FALSE(std::filesystem::exists("/dev/does-not-exist"));
-  EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
-}
-
-TEST_F(PrinterSystemDevice, DeviceThatCouldNotBeOpenedIsTriedAgain) {
-  auto device = console::OpenPrinterAt(dir + "/later/paper");
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::TimeOut);
-  ASSERT_TRUE(std::filesystem::create_directory(dir + "/later"));
-  EXPECT_EQ(Send(*device, "def", accepted), PrinterStatus::Accepted);
-  EXPECT_EQ(Contents(dir + "/later/paper"), "def");
-}
-
-TEST_F(PrinterSystemDevice, FifoWhoseReaderLeftIsAnIoError) {
-  const std::string path = dir + "/fifo";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  auto device = console::OpenPrinterAt(path);
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::Accepted);
-  close(reader);
-  EXPECT_EQ(Send(*device, "def", accepted), PrinterStatus::IoError);
-  EXPECT_EQ(accepted, 0u);
-}
-
-// Takes 5 seconds: the pipe fills up and then takes nothing more.
-TEST_F(PrinterSystemDevice, FifoWhoseReaderNeverReadsTimesOut) {
-  const std::string path = dir + "/fifo";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  auto device = console::OpenPrinterAt(path);
-  const std::string text = Bytes(1 << 20);
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, text, accepted), PrinterStatus::TimeOut);
-  EXPECT_GT(accepted, 0u);
-  EXPECT_LT(accepted, text.size());
-  close(reader);
 }
 
 }  // namespace

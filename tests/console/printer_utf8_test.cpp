@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/printer.h"
+#include "support/fakes.h"
 
 namespace {
 
@@ -121,9 +122,10 @@ TEST(Utf8Printer, AnOfferEndedEarlyFinishesTheCharacterBegun) {
 
 TEST(Utf8Printer, TheChannelCountsColumnsInCodePageBytes) {
   std::string paper;
+  testing_support::ConsoleRig rig;
   console::Printer printer(
       [&] { return std::make_unique<console::Utf8Printer>(std::make_unique<Tape>(paper, kAll)); },
-      [] {});
+      rig.con);
   // 80 box-drawing bytes fill one printed line of 240 UTF-8 bytes.
   printer.PrinterWrite(std::string(79, '\xc4'));
   printer.PrinterWrite("\xb4");

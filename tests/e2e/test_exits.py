@@ -359,6 +359,31 @@ class ExitsTest(E2ECase):
                 self.assertRegex(proc.stdout.decode(), re.compile(pattern))
                 self.assertEqual(proc.stderr, b"")
 
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        for option in ["--help", "--version", "--diocesi"]:
+            with self.subTest(option), open("/dev/full", "wb") as full:
+                proc = subprocess.run([harness.BINARY, option], cwd=self.tmp,
+                                      stdin=subprocess.DEVNULL, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=10)
+                self.assertEqual(proc.returncode, 2)
+                self.assertRegex(proc.stderr.decode(), r"\Aannuario: impossibile scrivere .*\n\Z")
+
+    def test_memory_running_out_is_told_in_one_line_once_the_terminal_is_back(self):
+        # Under these limits of the address space the program starts but cannot build what it
+        # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
+        # under any of them.
+        cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")
+        if os.path.exists(cache):
+            with open(cache) as f:
+                if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
+                    self.skipTest("a sanitizer build needs more address space")
+        for limit in [5000, 4000, 3000]:
+            with self.subTest(limit):
+                s = self.start(self.data, shell="ulimit -v %d" % limit)
+                self.assert_ended_cleanly(s, 2)
+                self.assertEqual(s.stderr(), "annuario: memoria insufficiente\n")
+                s.close()
+
 
 if __name__ == "__main__":
     unittest.main()

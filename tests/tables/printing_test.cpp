@@ -304,8 +304,8 @@ Outcome PrintUnder(const Scenario& scenario, bool in_place) {
   Outcome out;
   CheckedBreakKeys keys(scenario, out);
   testing_support::RecordingTones tones;
-  testing_support::TestHost host;
-  program::Services services(keys, tones, host, [&] {
+  host::DiskFiles disk;
+  program::Services services(keys, tones, disk, [&] {
     return std::make_unique<SheetPrinter>(scenario, out, keys.break_now);
   });
   program::Program& p = services.program;
@@ -313,18 +313,16 @@ Outcome PrintUnder(const Scenario& scenario, bool in_place) {
   p.TableFileName = "N061";
   p.TextFileName = "NT061";
   services.files.FileOpenInput(program::kTableFile, "N061");
-  try {
-    const auto error = program::Call(p, [&] {
-      if (in_place) {
-        tables::PrintTable(p);
-      } else {
-        PrintLineByLine(p);
-      }
-    });
-    if (error) out.error = error->number;
-  } catch (const testing_support::ProgramEnded&) {
-    out.ended = true;
-  }
+  out.ended = program::RunToEnd([&] {
+                const auto error = program::Call(p, [&] {
+                  if (in_place) {
+                    tables::PrintTable(p);
+                  } else {
+                    PrintLineByLine(p);
+                  }
+                });
+                if (error) out.error = error->number;
+              }).has_value();
   out.column = services.printer.PrinterColumn();
   out.data_open = services.files.IsOpen(program::kTableFile);
   out.text_open = services.files.IsOpen(program::kTextFile);
