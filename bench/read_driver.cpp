@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
       ++lines;
     }
   } catch (const console::TrapError& error) {
-    std::fprintf(stderr, "error %d at %d\n", error.number, error.location);
+    std::fprintf(stderr, "error %d\n", error.number);
     return 1;
   }
   std::printf("%ju lines, %ju bytes\n", static_cast<std::uintmax_t>(lines),

@@ -25,8 +25,8 @@ Console::Console(KeySource& keys, ToneSink& tones) : keys_(keys), tones_(tones) 
 
 void Console::SelectTextMode(int /*colour_switch*/, int /*active_page*/) {}
 
-void Console::SetWidth(int w, const Where& where) {
-  if (w != 40 && w != 80) Raise(5, where);
+void Console::SetWidth(int w) {
+  if (w != 40 && w != 80) Raise(5);
   if (w == screen_.Width()) return;
   attr_ = MakeAttribute(7, 0);
   screen_.Reset(w, attr_);
@@ -38,16 +38,16 @@ void Console::ClearScreen() {
   row_ = col_ = 1;
 }
 
-void Console::SetColour(int fg, int bg, const Where& where) {
-  if (fg < 0 || fg > 31 || bg > 15) Raise(5, where);
+void Console::SetColour(int fg, int bg) {
+  if (fg < 0 || fg > 31 || bg > 15) Raise(5);
   std::uint8_t attr =
       static_cast<std::uint8_t>((attr_ & 0x70) | (fg & 0x0F) | (fg > 15 ? 0x80 : 0));
   if (bg >= 0) attr = static_cast<std::uint8_t>((attr & 0x8F) | ((bg & 0x07) << 4));
   attr_ = attr;
 }
 
-void Console::MoveCursor(int row, int col, const Where& where) {
-  if (row < 1 || row > kRows || col < 1 || col > screen_.Width()) Raise(5, where);
+void Console::MoveCursor(int row, int col) {
+  if (row < 1 || row > kRows || col < 1 || col > screen_.Width()) Raise(5);
   row_ = row;
   col_ = col;
 }
@@ -80,7 +80,7 @@ std::string Console::PollKey() { return keys_.Poll(); }
 
 void Console::WaitForKey() { keys_.Wait(); }
 
-float Console::AskNumber(std::string_view prompt, const Where& where) {
+float Console::AskNumber(std::string_view prompt) {
   WriteBytes(prompt);
   cursor_visible_ = true;
   std::string line;
@@ -116,12 +116,12 @@ float Console::AskNumber(std::string_view prompt, const Where& where) {
   std::size_t start = line.find_first_not_of(" \t\n");
   const float value =
       start == std::string::npos ? 0.0f : ParseNumber(std::string_view(line).substr(start));
-  if (std::isinf(value)) Raise(6, where);
+  if (std::isinf(value)) Raise(6);
   return value;
 }
 
-std::string Console::TextFrom(std::string_view s, int n, const Where& where) {
-  if (n < 1) Raise(5, where);
+std::string Console::TextFrom(std::string_view s, int n) {
+  if (n < 1) Raise(5);
   if (static_cast<std::size_t>(n) > s.size()) return {};
   return std::string(s.substr(n - 1));
 }

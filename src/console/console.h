@@ -39,16 +39,16 @@ class Console {
   // because the screens' step lists begin with it.
   void SelectTextMode(int colour_switch = 0, int active_page = 0);
   // Switches to `w` (40 or 80) columns, clearing to 7 on 0; nothing when already `w` wide.
-  void SetWidth(int w, const Where& where = Where::current());
+  void SetWidth(int w);
   // Fills rows 1-25 with spaces in the current attribute; the cursor goes home.
   void ClearScreen();
   // Changes the foreground (16-31 blink) and, when given, the background (8-15 act as 0-7).
-  void SetColour(int fg, int bg = -1, const Where& where = Where::current());
+  void SetColour(int fg, int bg = -1);
   // Hides the function-key line. This program never shows it, so row 25 is always free and
   // nothing changes; kept because the title screen's step list begins with it.
   void HideKeyLine() {}
   // Puts the cursor at `row` (1-25), `col` (1-width).
-  void MoveCursor(int row, int col, const Where& where = Where::current());
+  void MoveCursor(int row, int col);
   // Prints `s` after the break check and the wrap check.
   void PrintText(std::string_view s);
   // One line break.
@@ -62,9 +62,9 @@ class Console {
   // Blocks until a key may be waiting (the front end sleeps here).
   void WaitForKey();
   // Shows `prompt`, edits an answer line and returns its value.
-  float AskNumber(std::string_view prompt, const Where& where = Where::current());
+  float AskNumber(std::string_view prompt);
   // The bytes of `s` from position `n` (from 1); error 5 below 1.
-  std::string TextFrom(std::string_view s, int n, const Where& where = Where::current());
+  std::string TextFrom(std::string_view s, int n);
   // Plays out the tones and ends the program with `status`: throws `ProgramEnd`.
   [[noreturn]] void EndProgram(int status = 0, const std::string& note = "");
   // Ends the program as `EndProgram` does when a break request (Ctrl+C) is pending.

@@ -72,12 +72,12 @@ struct Files::OpenFile {
   }
 
   // Makes at least one byte available at `pos`; false at the end of data.
-  bool Fill(const Where& where) {
+  bool Fill() {
     if (pos < len) return true;
     if (ended) return false;
     pos = len = 0;
     const long n = ReadBlock();
-    if (n < 0) Raise(51, where);
+    if (n < 0) Raise(51);
     if (n == 0) {
       ended = true;
       return false;
@@ -91,22 +91,22 @@ struct Files::OpenFile {
   }
 
   // Takes the next byte into `c`; false at the end of data.
-  bool Take(char& c, const Where& where) {
-    if (!Fill(where)) return false;
+  bool NextByte(char& c) {
+    if (!Fill()) return false;
     c = buffer[pos++];
     return true;
   }
 
   // Takes the next byte if it is `c`.
-  bool TakeIf(char c, const Where& where) {
-    if (!Fill(where) || buffer[pos] != c) return false;
+  bool TakeIf(char c) {
+    if (!Fill() || buffer[pos] != c) return false;
     ++pos;
     return true;
   }
 
   // Skips the blanks at the read position; false when the end of data comes first.
-  bool SkipBlanks(const Where& where) {
-    while (Fill(where)) {
+  bool SkipBlanks() {
+    while (Fill()) {
       if (buffer[pos] != ' ') return true;
       ++pos;
     }
@@ -114,33 +114,33 @@ struct Files::OpenFile {
   }
 
   // Skips every LF at the read position.
-  void SkipLineFeeds(const Where& where) {
-    while (TakeIf(kLf, where)) {
+  void SkipLineFeeds() {
+    while (TakeIf(kLf)) {
     }
   }
 
   // The skipping after a lone LF that ended a field.
-  void AfterLineFeed(const Where& where) {
-    if (TakeIf(kCr, where) || TakeIf(kLf, where)) SkipLineFeeds(where);
+  void AfterLineFeed() {
+    if (TakeIf(kCr) || TakeIf(kLf)) SkipLineFeeds();
   }
 
   // Skips the separators behind a field that was ended by the byte `ender`, already taken.
-  void SkipSeparators(char ender, const Where& where) {
-    if (ender == kCr) return SkipLineFeeds(where);
-    if (ender == kLf) return AfterLineFeed(where);
+  void SkipSeparators(char ender) {
+    if (ender == kCr) return SkipLineFeeds();
+    if (ender == kLf) return AfterLineFeed();
     if (ender == ',') return;
     // A blank, a tab or a closing double quote.
-    while (Fill(where) && (buffer[pos] == ' ' || buffer[pos] == '\t')) ++pos;
-    if (!Fill(where)) return;
+    while (Fill() && (buffer[pos] == ' ' || buffer[pos] == '\t')) ++pos;
+    if (!Fill()) return;
     char c = buffer[pos];
     if (c == ',') {
       ++pos;
     } else if (c == kCr) {
       ++pos;
-      SkipLineFeeds(where);
+      SkipLineFeeds();
     } else if (c == kLf) {
       ++pos;
-      AfterLineFeed(where);
+      AfterLineFeed();
     }
   }
 };
@@ -148,18 +148,18 @@ struct Files::OpenFile {
 Files::Files(FileSystem& system, Console& console) : system_(system), console_(console) {}
 Files::~Files() = default;
 
-void Files::FileOpenInput(int number, const std::string& name, const Where& where) {
+void Files::FileOpenInput(int number, const std::string& name) {
   std::string path = name.substr(0, kMaxText);
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (path.empty()) Raise(64, where);
-  if (IsOpen(number)) Raise(55, where);
+  if (path.empty()) Raise(64);
+  if (IsOpen(number)) Raise(55);
 
   auto file = std::make_unique<OpenFile>();
   OpenFailure failure = OpenFailure::Other;
   file->file = system_.OpenForReading(path, failure);
-  if (!file->file) Raise(OpenErrorNumber(failure), where);
+  if (!file->file) Raise(OpenErrorNumber(failure));
   file->console = &console_;
   file->may_wait = file->file->MayWait();
   // A small regular file gets a buffer that holds it whole, rounded up to a page.
@@ -171,15 +171,15 @@ void Files::FileOpenInput(int number, const std::string& name, const Where& wher
   open_[number] = std::move(file);
 }
 
-std::string Files::FileReadLine(int number, const Where& where) {
+std::string Files::FileReadLine(int number) {
   std::string line;
-  FileReadLine(number, line, where);
+  FileReadLine(number, line);
   return line;
 }
 
-void Files::FileReadLine(int number, std::string& line, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.Fill(where)) Raise(62, where);
+void Files::FileReadLine(int number, std::string& line) {
+  OpenFile& f = Get(number);
+  if (!f.Fill()) Raise(62);
   line.clear();
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
@@ -191,23 +191,23 @@ void Files::FileReadLine(int number, std::string& line, const Where& where) {
       // The usual case: the rest of the line lies in the buffer.
       line.append(start, before);
       f.pos += before + 1;
-      f.SkipLineFeeds(where);
+      f.SkipLineFeeds();
       return;
     }
     if (cr != nullptr) ++before;  // LF CR does not end a line: the CR is part of it
     line.append(start, before);
     f.pos += before;
-    if (line.size() == kMaxText || !f.Fill(where)) return;
+    if (line.size() == kMaxText || !f.Fill()) return;
   }
 }
 
-void Files::FileReadLines(int number, FileLines& lines, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.Fill(where)) Raise(62, where);
+void Files::FileReadLines(int number, FileLines& lines) {
+  OpenFile& f = Get(number);
+  if (!f.Fill()) Raise(62);
   lines.first_left_ = true;
   if (!FileLines::TakeWhole(f.buffer.get(), f.pos, f.len, f.ended, lines.first_text_,
                             lines.first_ending_)) {
-    FileReadLine(number, f.assembled, where);
+    FileReadLine(number, f.assembled);
     lines.first_text_ = f.assembled;
     lines.first_ending_ = {};
   }
@@ -218,16 +218,16 @@ void Files::FileReadLines(int number, FileLines& lines, const Where& where) {
   lines.file_pos_ = &f.pos;
 }
 
-float Files::FileReadNumber(int number, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.SkipBlanks(where)) Raise(62, where);
+float Files::FileReadNumber(int number) {
+  OpenFile& f = Get(number);
+  if (!f.SkipBlanks()) Raise(62);
   char field[kMaxText];
   size_t size = 0;
   char c;
-  while (size < kMaxText && f.Fill(where)) {
+  while (size < kMaxText && f.Fill()) {
     c = f.buffer[f.pos++];
     if (c == ',' || c == ' ' || c == kCr || c == kLf) {
-      f.SkipSeparators(c, where);
+      f.SkipSeparators(c);
       break;
     }
     field[size++] = c;
@@ -235,25 +235,25 @@ float Files::FileReadNumber(int number, const Where& where) {
   return ParseNumber(std::string_view(field, size));
 }
 
-std::string Files::FileReadString(int number, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.SkipBlanks(where)) Raise(62, where);
+std::string Files::FileReadString(int number) {
+  OpenFile& f = Get(number);
+  if (!f.SkipBlanks()) Raise(62);
   std::string field;
   char c;
-  if (f.TakeIf('"', where)) {
+  if (f.TakeIf('"')) {
     // An end of data before the closing quote ends the field with what it holds.
-    while (field.size() < kMaxText && f.Take(c, where)) {
+    while (field.size() < kMaxText && f.NextByte(c)) {
       if (c == '"') {
-        f.SkipSeparators(c, where);
+        f.SkipSeparators(c);
         break;
       }
       field += c;
     }
     return field;
   }
-  while (field.size() < kMaxText && f.Take(c, where)) {
+  while (field.size() < kMaxText && f.NextByte(c)) {
     if (c == ',' || c == kCr || c == kLf) {
-      f.SkipSeparators(c, where);
+      f.SkipSeparators(c);
       break;
     }
     field += c;
@@ -261,13 +261,9 @@ std::string Files::FileReadString(int number, const Where& where) {
   return field;
 }
 
-int Files::FileAtEnd(int number, const Where& where) {
-  return Get(number, where).Fill(where) ? 0 : -1;
-}
+int Files::FileAtEnd(int number) { return Get(number).Fill() ? 0 : -1; }
 
-int Files::FileAtEndOfFields(int number, const Where& where) {
-  return Get(number, where).SkipBlanks(where) ? 0 : -1;
-}
+int Files::FileAtEndOfFields(int number) { return Get(number).SkipBlanks() ? 0 : -1; }
 
 void Files::FileClose(int number) {
   open_.erase(number);
@@ -281,10 +277,10 @@ void Files::FileCloseAll() {
 
 bool Files::IsOpen(int number) const { return open_.count(number) != 0; }
 
-Files::OpenFile& Files::Get(int number, const Where& where) {
+Files::OpenFile& Files::Get(int number) {
   if (last_ != nullptr && last_number_ == number) return *last_;
   auto it = open_.find(number);
-  if (it == open_.end()) Raise(54, where);
+  if (it == open_.end()) Raise(54);
   last_number_ = number;
   last_ = it->second.get();
   return *last_;

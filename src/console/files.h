@@ -31,23 +31,23 @@ class Files {
   Files& operator=(const Files&) = delete;
 
   // Opens `name` (upper-cased, cut at 255 bytes) for input as file `number`.
-  void FileOpenInput(int number, const std::string& name, const Where& where = Where::current());
+  void FileOpenInput(int number, const std::string& name);
   // Reads the next line, without its ending CR and the LFs after it.
-  std::string FileReadLine(int number, const Where& where = Where::current());
+  std::string FileReadLine(int number);
   // Reads the next line into `line`, reusing its storage.
-  void FileReadLine(int number, std::string& line, const Where& where = Where::current());
+  void FileReadLine(int number, std::string& line);
   // Reads the next line as `FileReadLine` does, and sets `lines` to hand it out, followed by
   // the lines that lie whole behind it in the file's buffer, which are read as they are taken.
-  void FileReadLines(int number, FileLines& lines, const Where& where = Where::current());
+  void FileReadLines(int number, FileLines& lines);
   // Reads the next numeric field, as the nearest single-precision number.
-  float FileReadNumber(int number, const Where& where = Where::current());
+  float FileReadNumber(int number);
   // Reads the next string field, without its enclosing double quotes.
-  std::string FileReadString(int number, const Where& where = Where::current());
+  std::string FileReadString(int number);
   // -1 when no data is left in file `number`, 0 otherwise.
-  int FileAtEnd(int number, const Where& where = Where::current());
+  int FileAtEnd(int number);
   // Skips the blanks that a field read of file `number` would skip first; -1 when the end of
   // data follows them, so that no field is left to read, 0 otherwise.
-  int FileAtEndOfFields(int number, const Where& where = Where::current());
+  int FileAtEndOfFields(int number);
   // Closes file `number`; a number that is not open is ignored.
   void FileClose(int number);
   // Closes every open file.
@@ -64,7 +64,7 @@ class Files {
 
  private:
   struct OpenFile;
-  OpenFile& Get(int number, const Where& where);
+  OpenFile& Get(int number);
   FileSystem& system_;
   Console& console_;
   std::map<int, std::unique_ptr<OpenFile>> open_;

@@ -63,15 +63,15 @@ struct Printer::State {
   std::unique_ptr<PrinterDevice> device;
 
   // Bytes collected and not yet handed to the device: buffer[base, base + size). The block is
-  // full once it holds `chunk` bytes, those that take the device to the end of its current
-  // stretch of kBlock bytes; the first `chunk` then go to the device, the rest stay. `base` is
-  // the device's place within its page, so the bytes handed over and the device's bytes stand
-  // alike in their pages.
+  // full once it holds `stretch_left` bytes, those that take the device to the end of its
+  // current stretch of kBlock bytes; the first `stretch_left` then go to the device, the rest
+  // stay. `base` is the device's place within its page, so the bytes handed over and the
+  // device's bytes stand alike in their pages.
   static constexpr std::size_t kCapacity = kPage + kBlock + kSlack;
   PageBuffer<std::uint8_t> buffer = MakePageBuffer<std::uint8_t>(kCapacity);
   std::size_t base = 0;
   std::size_t size = 0;
-  std::size_t chunk = kBlock;
+  std::size_t stretch_left = kBlock;
   // The index in the block of the line feed of each end-of-line, in order; 0 for one whose
   // carriage return was handed over with the block before. Each takes two bytes of the block.
   Places line_feeds{kCapacity / 2 + 1};
@@ -90,13 +90,13 @@ struct Printer::State {
   std::uint8_t* Bytes() { return buffer.get() + base; }
 
   // Makes room for `n` more bytes, handing a full block over first when they would not fit.
-  void Reserve(std::size_t n, const Where& where) {
-    while (base + size + n > kCapacity) Flush(/*everything=*/false, where);
+  void Reserve(std::size_t n) {
+    while (base + size + n > kCapacity) Flush(/*everything=*/false);
   }
 
   // Collects an end-of-line.
-  void CollectEndLine(const Where& where) {
-    Reserve(2, where);
+  void CollectEndLine() {
+    Reserve(2);
     Bytes()[size] = kCarriageReturn;
     Bytes()[size + 1] = kLineFeed;
     line_feeds.Add(size + 1);
@@ -106,21 +106,21 @@ struct Printer::State {
 
   // Collects the bytes of a text as counted bytes, ending the line whenever it reaches the
   // width.
-  void CollectText(std::string_view text, const Where& where) {
+  void CollectText(std::string_view text) {
     while (!text.empty()) {
       const std::size_t n = std::min<std::size_t>(text.size(), kWidth - column);
-      Reserve(n, where);
+      Reserve(n);
       std::memcpy(Bytes() + size, text.data(), n);
       size += n;
       text.remove_prefix(n);
       column = static_cast<std::uint16_t>(column + n);
-      if (column >= kWidth) CollectEndLine(where);
+      if (column >= kWidth) CollectEndLine();
     }
   }
 
   // Hands the full block to the device once a text is collected.
-  void FlushIfFull(const Where& where) {
-    if (size >= chunk) Flush(/*everything=*/false, where);
+  void FlushIfFull() {
+    if (size >= stretch_left) Flush(/*everything=*/false);
   }
 
   // The column after the first `accepted` bytes of the block: counted bytes add one, an
@@ -140,7 +140,7 @@ struct Printer::State {
   void Realign() {
     const std::size_t phase = device ? static_cast<std::size_t>(device->Offset() % kBlock) : 0;
     base = phase % kPage;
-    chunk = kBlock - phase;
+    stretch_left = kBlock - phase;
   }
 
   // Forgets the first `n` bytes of the block, which the device took, and moves the rest to the
@@ -168,7 +168,7 @@ struct Printer::State {
     if (size == 0) return PrinterStatus::Accepted;
     if (!device) device = make_device();
     in_printout = true;
-    const std::size_t offered = everything || break_seen ? size : std::min(size, chunk);
+    const std::size_t offered = everything || break_seen ? size : std::min(size, stretch_left);
     std::size_t end = offered;
     Clock::time_point deadline = Clock::now() + kBreakGrace;
     auto offer_end = [&](std::size_t accepted) {
@@ -209,11 +209,11 @@ struct Printer::State {
   // Hands the full part of the block, or with `everything` the whole block, to the device: a
   // break request that stopped it ends the program; a failure of the device is raised at
   // `where`.
-  void Flush(bool everything, const Where& where) {
+  void Flush(bool everything) {
     bool broke = false;
     const PrinterStatus status = Hand(everything, broke);
     if (broke) throw console->BreakEnd();
-    if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+    if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status));
   }
 
   // Ends the program when a break request is pending, as `PrinterWrite` does first.
@@ -230,17 +230,17 @@ struct Printer::State {
   }
 
   // Collects `text` as a text of its own, as `PrinterWrite` does after the break check.
-  void CollectWrite(std::string_view text, const Where& where) {
+  void CollectWrite(std::string_view text) {
     text_starts.Add(size);
-    if (column + text.size() > kWidth) CollectEndLine(where);
-    CollectText(text, where);
+    if (column + text.size() > kWidth) CollectEndLine();
+    CollectText(text);
   }
 
   // Collects each line of `lines` as `PrinterWrite` would, one at a time. A line that stands
   // whole on its printed line is copied in one piece of a fixed size, straight after the scan
   // for its end has brought its bytes near; the block's size and column and the ends of its
   // places are kept here meanwhile, and written back before anything else looks at the block.
-  void CollectLines(FileLines& lines, const Where& where) {
+  void CollectLines(FileLines& lines) {
     std::uint8_t* block = Bytes();
     std::size_t size_here = size;
     std::size_t column_here = column;
@@ -300,13 +300,13 @@ struct Printer::State {
           size_here += 2;
           column_here = 0;
         }
-        if (size_here < chunk) continue;
+        if (size_here < stretch_left) continue;
         settle();
       } else {
         settle();
-        CollectWrite(text, where);
+        CollectWrite(text);
       }
-      FlushIfFull(where);
+      FlushIfFull();
       resume();
     }
     settle();
@@ -329,29 +329,27 @@ Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device, Console
 
 Printer::~Printer() { PrinterDrain(); }
 
-void Printer::PrinterWrite(std::string_view text, const Where& where) {
+void Printer::PrinterWrite(std::string_view text) {
   State& s = *state_;
   s.CheckBreak();
   if (text.empty()) return;
-  s.CollectWrite(text, where);
-  s.FlushIfFull(where);
+  s.CollectWrite(text);
+  s.FlushIfFull();
 }
 
-void Printer::PrinterWrite(FileLines& lines, const Where& where) {
-  state_->CollectLines(lines, where);
+void Printer::PrinterWrite(FileLines& lines) { state_->CollectLines(lines); }
+
+void Printer::PrinterEndLine() {
+  state_->CollectEndLine();
+  state_->Flush(/*everything=*/true);
 }
 
-void Printer::PrinterEndLine(const Where& where) {
-  state_->CollectEndLine(where);
-  state_->Flush(/*everything=*/true, where);
-}
+void Printer::PrinterFlush() { state_->Flush(/*everything=*/true); }
 
-void Printer::PrinterFlush(const Where& where) { state_->Flush(/*everything=*/true, where); }
-
-void Printer::PrinterEndPrintout(const Where& where) {
-  state_->Flush(/*everything=*/true, where);
+void Printer::PrinterEndPrintout() {
+  state_->Flush(/*everything=*/true);
   const PrinterStatus status = state_->End();
-  if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+  if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status));
 }
 
 void Printer::PrinterDrain() {

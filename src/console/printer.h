@@ -31,18 +31,18 @@ class Printer {
   ~Printer();
 
   // Sends `text` without an end-of-line.
-  void PrinterWrite(std::string_view text, const Where& where = Where::current());
+  void PrinterWrite(std::string_view text);
   // Sends each of `lines` without an end-of-line, as `PrinterWrite` of each line in turn would,
   // taking a line from its file only when it is its turn; lines that print as they are stored
   // are copied into the block together, straight from the file's buffer.
-  void PrinterWrite(FileLines& lines, const Where& where = Where::current());
+  void PrinterWrite(FileLines& lines);
   // Sends an end-of-line.
-  void PrinterEndLine(const Where& where = Where::current());
+  void PrinterEndLine();
   // Hands every collected byte to the device now.
-  void PrinterFlush(const Where& where = Where::current());
+  void PrinterFlush();
   // Hands every collected byte to the device and ends the printout (a command printer's job
   // goes out now), raising the first failure of either.
-  void PrinterEndPrintout(const Where& where = Where::current());
+  void PrinterEndPrintout();
   // Hands every collected byte to the device and ends the printout, ignoring a failure (the
   // printout was left by an error, or the program is ending); a break request stops it as it
   // stops any hand-over, and stays pending.

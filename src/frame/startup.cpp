@@ -7,6 +7,8 @@
 namespace frame {
 
 void StartUp(Program& p) {
+  // The start-up statements stand before the title screen's labels 20 to 190.
+  p.AtLabel(10);
   p.TableLayout = 0;
   p.trap.InstallErrorHandler(program::kStartUpHandler);
   // A register that is open when the load fails was found and is too short: the report says
@@ -16,9 +18,10 @@ void StartUp(Program& p) {
                ? std::string()
                : MissingRegisterNote(error.number, p.files.Folder());
   };
-  program::Call(p, [&] { scopes::LoadRegister(p); });
+  program::CallRoutine(p, [&] { scopes::LoadRegister(p); });
   p.fatal_note = nullptr;
   p.con.SetWidth(40);
+  p.AtLabel(20);
   TitleScreen(p);
   program::KeypressWait(p);
 }

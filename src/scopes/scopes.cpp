@@ -29,9 +29,11 @@ void PrintAt(program::Program& p, int row, int col, const std::string& text) {
   p.con.PrintNewLine();
 }
 
-// Opens the chosen table data file and goes on into the table-action dispatch.
-program::Jump OpenTable(program::Program& p) {
+// Opens the chosen table data file and goes on into the scope's copy of the table-action
+// dispatch, at `dispatch`.
+program::Jump OpenTable(program::Program& p, int dispatch) {
   p.files.FileOpenInput(program::kTableFile, p.TableFileName);
+  p.AtLabel(dispatch);
   return program::Jump::Dispatch;
 }
 
@@ -39,6 +41,7 @@ program::Jump OpenTable(program::Program& p) {
 
 program::Jump NationalScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(710);
   p.TableLayout = 0;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -49,11 +52,12 @@ program::Jump NationalScope(program::Program& p) {
   PrintAt(p, 7, 22, "             dati NAZIONALI            ");
   p.TableFileName = "N061";
   p.TextFileName = "NT061";
-  return OpenTable(p);
+  return OpenTable(p, 720);
 }
 
 program::Jump AreaScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(800);
   p.TableLayout = 1;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -63,7 +67,8 @@ program::Jump AreaScope(program::Program& p) {
   PrintAt(p, 3, 22, kAnnuario);
   PrintAt(p, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
   for (;;) {
-    con.SetColour(2, 4);  // label 820
+    p.AtLabel(820);
+    con.SetColour(2, 4);
     con.MoveCursor(7, 14);
     p.ActionChoice = con.AskNumber("Indicare il numero della circoscrizione scelta (1-2-3): ");
     if (WholeBetween(p.ActionChoice, 1, 3)) break;
@@ -73,11 +78,12 @@ program::Jump AreaScope(program::Program& p) {
   const std::string digit = std::to_string(static_cast<int>(p.ActionChoice) + 1);
   p.TableFileName = "N06" + digit;
   p.TextFileName = "NT06" + digit;
-  return OpenTable(p);
+  return OpenTable(p, 830);
 }
 
 program::Jump RegionScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(910);
   p.TableLayout = 0;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -97,7 +103,8 @@ program::Jump RegionScope(program::Program& p) {
   }
   float code = 0;
   for (;;) {
-    con.SetColour(4, 2);  // label 920
+    p.AtLabel(920);
+    con.SetColour(4, 2);
     con.MoveCursor(11, 20);
     code = con.AskNumber("Codice della REGIONE da esaminare (1-16): ");
     if (WholeBetween(code, 1, 16)) break;
@@ -108,11 +115,12 @@ program::Jump RegionScope(program::Program& p) {
   const std::string digits = std::to_string(static_cast<int>(code));
   p.TableFileName = "R06" + digits;
   p.TextFileName = "RT06" + digits;
-  return OpenTable(p);
+  return OpenTable(p, 930);
 }
 
 program::Jump DioceseScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(1000);
   p.TableLayout = 1;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -123,7 +131,8 @@ program::Jump DioceseScope(program::Program& p) {
   PrintAt(p, 5, 31, " dati per DIOCESI ");
   float code = 0;
   for (;;) {
-    con.SetColour(4, 2);  // label 1020
+    p.AtLabel(1020);
+    con.SetColour(4, 2);
     con.MoveCursor(7, 15);
     code = con.AskNumber(" Codice della DIOCESI (si veda nel manuale 1-226): ");
     if (WholeBetween(code, 1, 226)) break;
@@ -147,11 +156,12 @@ program::Jump DioceseScope(program::Program& p) {
   const std::string digits = con.TextFrom(console::NumberToText(p.DiocesiCode), 2);
   p.TableFileName = "D06" + digits;
   p.TextFileName = "DT06" + digits;
-  return OpenTable(p);
+  return OpenTable(p, 1030);
 }
 
 program::Jump NoData(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(9500);
   con.Beep();
   con.Beep();
   con.SetColour(20);
@@ -159,7 +169,8 @@ program::Jump NoData(program::Program& p) {
   PrintAt(p, 12, 20,
           in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
                   : "  Questa Diocesi non ha trasmesso i dati !  ");
-  p.files.FileCloseAll();  // label 9520
+  p.AtLabel(9520);
+  p.files.FileCloseAll();
   con.SetColour(4, 2);
   PrintAt(p, 15, 23, "          1. MENU' PRINCIPALE        ");
   PrintAt(p, 17, 23, "              2. USCITA              ");

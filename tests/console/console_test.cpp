@@ -330,9 +330,13 @@ TEST(Console, AskNumberKeepsAtMost255Characters) {
 }
 
 TEST(Console, AskNumberTooLargeForANumberRaisesSix) {
-  ConsoleRig rig;
-  rig.keys.Answer("1e39");
-  EXPECT_EQ(ErrorOf([&] { rig.con.AskNumber(""); }), 6);
+  // Whatever the sign.
+  for (const char* answer : {"1e39", "-1e39", "3.5e38", "-3.5e38", "-3.4028236e38", "+1e39",
+                             " -1e39", "-1e39x", "-123456789012345678e30"}) {
+    ConsoleRig rig;
+    rig.keys.Answer(answer);
+    EXPECT_EQ(ErrorOf([&] { rig.con.AskNumber(""); }), 6) << answer;
+  }
   ConsoleRig small;
   small.keys.Answer("3.4e38");
   EXPECT_FLOAT_EQ(small.con.AskNumber(""), 3.4e38f);
@@ -343,6 +347,9 @@ TEST(Console, AskNumberTooLargeForANumberRaisesSix) {
   ConsoleRig over;
   over.keys.Answer("3.4028235677973367E38");
   EXPECT_EQ(ErrorOf([&] { over.con.AskNumber(""); }), 6);
+  ConsoleRig bottom;
+  bottom.keys.Answer("-3.4028235677973365E38");
+  EXPECT_EQ(bottom.con.AskNumber(""), std::numeric_limits<float>::lowest());
 }
 
 TEST(Console, AskNumberWaitsForKeysAndShowsTheCursorMeanwhile) {

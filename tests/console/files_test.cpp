@@ -353,16 +353,6 @@ TEST_F(FilesTest, NumberNotOpenFails) {
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 54);
 }
 
-TEST_F(FilesTest, ErrorCarriesTheCallersLine) {
-  const int line = __LINE__ + 2;
-  try {
-    files_.FileReadLine(9);
-    ADD_FAILURE() << "no error";
-  } catch (const console::TrapError& e) {
-    EXPECT_EQ(e.location, line);
-  }
-}
-
 TEST_F(FilesTest, OpenUnderOpenNumberFailsAndKeepsTheFile) {
   Write("A", "a1\r\na2\r\n");
   Write("B", "b1\r\n");

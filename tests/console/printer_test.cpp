@@ -295,18 +295,10 @@ TEST_F(PrinterTest, TextAfterAFailureStartsFromTheColumnLeft) {
   EXPECT_EQ(printer.PrinterColumn(), 60);
 }
 
-TEST_F(PrinterTest, ErrorStandsAtTheStatementThatFlushed) {
+TEST_F(PrinterTest, ErrorIsRaisedByTheStatementThatHandsTheBytesOver) {
   paper.fail_at = 0;
-  printer.PrinterWrite("abc");  // collected only
-  int line = 0;
-  try {
-    line = __LINE__ + 1;
-    printer.PrinterFlush();
-    FAIL() << "no error raised";
-  } catch (const console::TrapError& e) {
-    EXPECT_EQ(e.number, 24);
-    EXPECT_EQ(e.location, line);
-  }
+  EXPECT_EQ(Print({std::string("abc")}, /*flush=*/false), 0) << "collected only";
+  EXPECT_EQ(Print({}), 24) << "the flush fails";
 }
 
 TEST(PrinterErrorNumber, FollowsTheStatus) {

@@ -483,7 +483,7 @@ TEST_P(FrameCall, HandsAnErrorRaisedInsideTheRoutineToTheActiveHandler) {
   ProgramRig rig;
   if (c.handler) rig.trap.InstallErrorHandler(*c.handler);
   if (c.handling) {
-    ASSERT_TRUE(rig.trap.Take(console::TrapError{62, 1}));
+    ASSERT_TRUE(rig.trap.Receive(console::TrapError{62}));
   }
   rig.con.SetColour(14, 4);
   rig.con.MoveCursor(10, 5);
@@ -492,8 +492,8 @@ TEST_P(FrameCall, HandsAnErrorRaisedInsideTheRoutineToTheActiveHandler) {
   std::optional<console::TrapError> error;
 
   const Outcome out = rig.Until([&] {
-    error = program::Call(rig.p, [&] {
-      console::Raise(c.number, console::Where::current());
+    error = program::CallRoutine(rig.p, [&] {
+      console::Raise(c.number);
       routine_went_on = true;
     });
     caller_went_on = true;

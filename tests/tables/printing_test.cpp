@@ -33,7 +33,7 @@ std::optional<console::TrapError> Print(ProgramRig& rig, const std::string& data
   rig.p.TableFileName = "N061";
   rig.p.TextFileName = "NT061";
   rig.files.FileOpenInput(program::kTableFile, "N061");
-  return program::Call(rig.p, [&] { tables::PrintTable(rig.p); });
+  return program::CallRoutine(rig.p, [&] { tables::PrintTable(rig.p); });
 }
 
 TEST(Printing, SendsTheDataPartTheSeparatorAndTheTextPart) {
@@ -75,7 +75,7 @@ TEST(Printing, TwoPrintoutsFollowOneAnotherOnTheSamePaper) {
   const std::string data = Line('a', 79) + kCrLf;
   ASSERT_FALSE(Print(rig, data, "fine\r\n"));
   rig.files.FileOpenInput(program::kTableFile, "N061");
-  ASSERT_FALSE(program::Call(rig.p, [&] { tables::PrintTable(rig.p); }));
+  ASSERT_FALSE(program::CallRoutine(rig.p, [&] { tables::PrintTable(rig.p); }));
   const std::string one = Line('a', 79) + kCrLf + "fine" + kCrLf;
   EXPECT_EQ(rig.paper.bytes, one + one);
   EXPECT_EQ(rig.paper.ends_at, (std::vector<std::size_t>{one.size(), 2 * one.size()}));
@@ -87,7 +87,7 @@ TEST(Printing, MissingTextFileIsAbandonedAfterTheDataPart) {
   rig.dir.Write("N061", "abc\r\n");
   rig.p.TextFileName = "NT061";
   rig.files.FileOpenInput(program::kTableFile, "N061");
-  const auto error = program::Call(rig.p, [&] { tables::PrintTable(rig.p); });
+  const auto error = program::CallRoutine(rig.p, [&] { tables::PrintTable(rig.p); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->number, 53);
   EXPECT_EQ(rig.paper.bytes, "abc") << "no end-of-line after the data part";
@@ -314,7 +314,7 @@ Outcome PrintUnder(const Scenario& scenario, bool in_place) {
   p.TextFileName = "NT061";
   services.files.FileOpenInput(program::kTableFile, "N061");
   out.ended = program::RunToEnd([&] {
-                const auto error = program::Call(p, [&] {
+                const auto error = program::CallRoutine(p, [&] {
                   if (in_place) {
                     tables::PrintTable(p);
                   } else {
