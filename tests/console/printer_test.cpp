@@ -1,5 +1,5 @@
-// The printer channel against a fake printer that keeps the paper it was given and fails from
-// a chosen byte on.
+// The printer channel against the fake printer, which keeps the paper it was given and fails
+// from a chosen byte on.
 #include "console/printer.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 
 #include "host/files.h"
 #include "program/services.h"
+#include "support/fake_printer.h"
 #include "support/fakes.h"
 #include "support/folders.h"
 
@@ -33,59 +34,9 @@ using testing_support::operator<<;  // names a case in test output
 using console::Printer;
 using console::PrinterStatus;
 
-constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
-
-// What the fake printer has printed and how it behaves.
-struct Paper {
-  std::string bytes;
-  int sends = 0;
-  // The index of the first byte refused (counted over the whole run), and the answer then.
-  std::size_t fail_at = kNever;
-  PrinterStatus failure = PrinterStatus::TimeOut;
-  // How many bytes one device write takes.
-  std::size_t write_size = kNever;
-  // Once the paper holds this many bytes, `on_paper` runs once (a break request comes in).
-  std::size_t event_at = kNever;
-  std::function<void()> on_paper;
-  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
-  std::vector<std::size_t> ends_at;
-  PrinterStatus end_answer = PrinterStatus::Accepted;
-};
-
-class FakePrinter : public console::PrinterDevice {
- public:
-  explicit FakePrinter(Paper& paper) : paper_(paper) {}
-  // Takes bytes in writes of `write_size` up to the failing index, then answers the chosen
-  // failure; asks where the offer ends between its writes.
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                     const console::PrinterOfferEnd& offer_end) override {
-    ++paper_.sends;
-    accepted = 0;
-    std::size_t end = size;
-    while (accepted < end) {
-      const std::size_t room =
-          paper_.fail_at > paper_.bytes.size() ? paper_.fail_at - paper_.bytes.size() : 0;
-      if (room == 0) return paper_.failure;
-      const std::size_t n = std::min({end - accepted, room, paper_.write_size});
-      paper_.bytes.append(reinterpret_cast<const char*>(bytes) + accepted, n);
-      accepted += n;
-      if (paper_.bytes.size() >= paper_.event_at && paper_.on_paper) {
-        paper_.event_at = kNever;
-        paper_.on_paper();
-      }
-      if (accepted < end && offer_end) end = std::min(size, offer_end(accepted));
-    }
-    return PrinterStatus::Accepted;
-  }
-  // Notes where the printout ended and gives the chosen answer.
-  PrinterStatus EndPrintout() override {
-    paper_.ends_at.push_back(paper_.bytes.size());
-    return paper_.end_answer;
-  }
-
- private:
-  Paper& paper_;
-};
+using testing_support::kNever;
+using testing_support::Paper;
+using FakePrinter = testing_support::PaperPrinter;
 
 // A keyboard without keys whose break request the test makes, counting how often it is asked.
 class BreakKeys : public console::KeySource {
@@ -272,13 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
                     24,
                     Bytes(80) + "\r",
                     80},
-        // The first block goes out whole; the failure is in the second one, 10 bytes into the
-        // "\r\n" and 50 bytes of a text.
-        FailureCase{"FailureInTheSecondBlock", 70000, PrinterStatus::IoError, Fifties(2000), 57,
-                    FiftiesPaper(2000, 70000), 8},
-        // Only the carriage return after the first block's last text is taken.
-        FailureCase{"FailureJustAfterTheFirstBlock", 65571, PrinterStatus::OutOfPaper,
-                    Fifties(2000), 27, FiftiesPaper(2000, 65571), 50},
+        // The first block ends at the device's block edge, 262144 bytes in, 12 bytes into the
+        // text of the "\r\n" at 262130. Its last byte fails: raised by the write that filled
+        // it, with 11 bytes of that text taken.
+        FailureCase{"FailureAtTheLastByteOfTheFirstBlock", Printer::kPrinterBlock - 1,
+                    PrinterStatus::IoError, Fifties(6000), 57,
+                    FiftiesPaper(6000, Printer::kPrinterBlock - 1), 11},
+        // The first block goes out whole; the second fails on its second byte.
+        FailureCase{"FailureJustAfterTheFirstBlock", Printer::kPrinterBlock + 1,
+                    PrinterStatus::OutOfPaper, Fifties(6000), 27,
+                    FiftiesPaper(6000, Printer::kPrinterBlock + 1), 13},
+        // ... and further in, 18 bytes into the "\r\n" and 50 bytes of a text.
+        FailureCase{"FailureInTheSecondBlock", 270000, PrinterStatus::IoError, Fifties(6000), 57,
+                    FiftiesPaper(6000, 270000), 16},
         // Raised by the write that filled the first block; the rest is never collected.
         FailureCase{"FailureInAFullBlock", 1000, PrinterStatus::TimeOut, Fifties(2000), 24,
                     FiftiesPaper(2000, 1000), 1000 - 50 - 52 * 18 - 2}),
@@ -350,18 +307,19 @@ TEST_P(PrinterBreaks, StopAtTheNextTextAndDropTheRest) {
     printer.PrinterDrain();  // does not end the program
     EXPECT_THROW(printer.PrinterWrite(Bytes(50)), console::ProgramEnd);
   } else {
-    EXPECT_THROW(Print(Fifties(2000)), console::ProgramEnd);
+    EXPECT_THROW(Print(Fifties(6000)), console::ProgramEnd);
   }
-  EXPECT_EQ(paper.bytes, FiftiesPaper(2000, c.paper));
+  EXPECT_EQ(paper.bytes, FiftiesPaper(6000, c.paper));
 }
 
 // Texts start at 0, then every 52 bytes from 50 on (each with its own "\r\n" first); the first
-// block ends with the text that ends at 65570.
+// block ends at 262144, inside the text that ends at 262182.
 INSTANTIATE_TEST_SUITE_P(
     Printer, PrinterBreaks,
     testing::Values(BreakCase{"InsideAText", 100, 1000, 1038, false},
                     BreakCase{"AtTheStartOfAText", 2, 1038, 1038, false},
-                    BreakCase{"InsideTheLastTextOfTheBlock", 20, 65540, 65570, false},
+                    BreakCase{"InsideTheLastTextOfTheBlock", 20, 262100, 262130, false},
+                    BreakCase{"InsideTheTextAcrossTheBlockEdge", 20, 262140, 262182, false},
                     BreakCase{"WhileDraining", 10, 100, 102, true}),
     [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
@@ -393,6 +351,14 @@ TEST_F(PrinterTest, ShortWritesReachTheDeviceInBlocks) {
   EXPECT_LE(paper.sends, static_cast<int>(expected.size() / Printer::kPrinterBlock) + 1);
   printer.PrinterFlush();  // nothing left to hand over
   EXPECT_LE(paper.sends, static_cast<int>(expected.size() / Printer::kPrinterBlock) + 1);
+}
+
+TEST_F(PrinterTest, TheFirstBlockGoesOutAtTheDevicesBlockEdge) {
+  EXPECT_EQ(Print(Fifties(6000)), 0);
+  EXPECT_EQ(paper.bytes, FiftiesPaper(6000, std::string::npos));
+  const std::size_t whole = paper.bytes.size();
+  EXPECT_EQ(paper.offers,
+            (std::vector<std::size_t>{Printer::kPrinterBlock, whole - Printer::kPrinterBlock}));
 }
 
 TEST_F(PrinterTest, EndLineHandsOverEverything) {

@@ -143,26 +143,28 @@ class ExitsTest(E2ECase):
                 s.close()
 
     def test_ctrl_c_during_a_slow_printout_ends_the_program_soon(self):
-        # A table of 168 KB to a printer that takes 1 KB a second through a 4 KiB pipe: Ctrl+C
-        # ends the program within 3 seconds, not once the 64 KiB block has gone out, and the
-        # printer has got an exact beginning of the printout.
+        # A table longer than the printer channel's block of 256 KiB, to a printer that takes
+        # 1 KB a second through a 4 KiB pipe: Ctrl+C ends the program at once, not once the
+        # first block has gone out (which would take minutes), and the printer has got an exact
+        # beginning of the printout, far less than a block.
         data = self.folder("big")
         fixtures.write_register(data)
-        lines = fixtures.table_lines("N061", 2100)
+        lines = fixtures.table_lines("N061", 4000)
         texts = fixtures.text_lines("NT061", 3)
         fixtures.write_table(data, "N061", "NT061", lines, texts)
+        whole = printout(lines, texts).encode("cp437")
+        self.assertGreater(len(whole), 256 * 1024)
         printer = fixtures.SlowFifoReader(os.path.join(self.folder("printer"), "fifo"))
         self.addCleanup(printer.close)
         s = self.start(data, printer=printer.path)
         start_national_printout(s)
         printer.wait_received(1)
         s.keys("C-c")
-        self.assertEqual(s.wait_exit(timeout=3.0), 0)
+        self.assertEqual(s.wait_exit(), 0)
         self.assert_ended_cleanly(s, 0)
         paper = printer.close()
-        whole = printout(lines, texts).encode("cp437")
         self.assertGreater(len(paper), 0)
-        self.assertLess(len(paper), len(whole))
+        self.assertLess(len(paper), 64 * 1024)
         self.assertEqual(paper, whole[:len(paper)])
 
     def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):

@@ -1,6 +1,6 @@
 // A whole program on scripted keys, in a fresh temporary folder that is the current directory
-// while the rig lives, with a printer that records what it receives and can fail on a chosen
-// byte. Screens can be captured at every key the program takes.
+// while the rig lives, with the fake printer (support/fake_printer.h). Screens can be captured
+// at every key the program takes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,48 +23,11 @@
 #include "host/files.h"
 #include "program/program.h"
 #include "program/services.h"
+#include "support/fake_printer.h"
 #include "support/fakes.h"
 #include "support/folders.h"
 
 namespace testing_support {
-
-// Keeps every byte it accepts; from byte `fail_at` on (counted over the whole run) it answers
-// `failure` and takes nothing more. Notes where each printout ended.
-struct PaperTrail {
-  std::string bytes;
-  std::size_t fail_at = SIZE_MAX;
-  console::PrinterStatus failure = console::PrinterStatus::TimeOut;
-  bool fail_once = false;  // after one failure the printer takes bytes again
-  int sends = 0;
-  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
-  std::vector<std::size_t> ends_at;
-  console::PrinterStatus end_answer = console::PrinterStatus::Accepted;
-};
-
-class RecordingPrinter : public console::PrinterDevice {
- public:
-  explicit RecordingPrinter(PaperTrail& trail) : trail_(trail) {}
-  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                              const console::PrinterOfferEnd&) override {
-    ++trail_.sends;
-    accepted = 0;
-    while (accepted < size) {
-      if (trail_.bytes.size() >= trail_.fail_at) {
-        if (trail_.fail_once) trail_.fail_at = SIZE_MAX;
-        return trail_.failure;
-      }
-      trail_.bytes.push_back(static_cast<char>(bytes[accepted++]));
-    }
-    return console::PrinterStatus::Accepted;
-  }
-  console::PrinterStatus EndPrintout() override {
-    trail_.ends_at.push_back(trail_.bytes.size());
-    return trail_.end_answer;
-  }
-
- private:
-  PaperTrail& trail_;
-};
 
 // Scripted keys that also keep a copy of the screen as it stood when each key was taken and,
 // when asked, how deep the stack stood then.
@@ -129,12 +92,10 @@ struct ProgramRig {
   WatchingKeys keys;
   RecordingTones tones;
   CountingFiles disk;
-  PaperTrail paper;
-  // The printer device; a `RecordingPrinter` on `paper` unless a test sets another before the
+  Paper paper;
+  // The printer device; a `PaperPrinter` on `paper` unless a test sets another before the
   // first printout.
-  program::PrinterFactory make_printer = [this] {
-    return std::make_unique<RecordingPrinter>(paper);
-  };
+  program::PrinterFactory make_printer = [this] { return std::make_unique<PaperPrinter>(paper); };
   std::optional<program::Services> built{std::in_place, keys, tones, disk,
                                          [this] { return make_printer(); }};
   // Valid until `TakeDown`.
