@@ -183,20 +183,16 @@ void Files::FileReadLine(int number, std::string& line) {
   line.clear();
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
-    size_t room = std::min(f.len - f.pos, kMaxText - line.size());
-    const char* cr = static_cast<const char*>(std::memchr(start, kCr, room));
-    size_t before = cr != nullptr ? static_cast<size_t>(cr - start) : room;
-    char previous = before > 0 ? start[before - 1] : (line.empty() ? '\0' : line.back());
-    if (cr != nullptr && previous != kLf) {
-      // The usual case: the rest of the line lies in the buffer.
-      line.append(start, before);
-      f.pos += before + 1;
+    const size_t room = std::min(f.len - f.pos, kMaxText - line.size());
+    const char* cr = FileLines::EndingCr(start, room, line.empty() ? '\0' : line.back());
+    if (cr != nullptr) {
+      line.append(start, static_cast<size_t>(cr - start));
+      f.pos += static_cast<size_t>(cr - start) + 1;
       f.SkipLineFeeds();
       return;
     }
-    if (cr != nullptr) ++before;  // LF CR does not end a line: the CR is part of it
-    line.append(start, before);
-    f.pos += before;
+    line.append(start, room);
+    f.pos += room;
     if (line.size() == kMaxText || !f.Fill()) return;
   }
 }
