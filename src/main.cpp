@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/messages.h"
 #include "console/printer_utf8.h"
+#include "csv/export.h"
 #include "frame/listing.h"
 #include "frame/run.h"
 #include "host/files.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr const char* kHelp =
     "Uso: annuario [--dati CARTELLA]\n"
     "     annuario --diocesi [TESTO]\n"
+    "     annuario --esporta NOME|tutto CARTELLA [--separatore ,] [--dati CARTELLA]\n"
     "     annuario --help | --version\n"
     "\n"
     "Consultazione e stampa delle tabelle dell'ANNUARIO 2006 (a.s. 05/06):\n"
@@ -37,6 +40,13 @@ constexpr const char* kHelp =
     "                      colonne, uno spazio e il nome (in UTF-8); con TESTO solo quelle\n"
     "                      il cui nome lo contiene, maiuscole e accenti a parte\n"
     "                      (\"--diocesi trinita\" trova la 49); esce con 1 se non ne trova\n"
+    "  --esporta NOME      scrive, senza terminale, la tabella NOME in CSV sull'uscita\n"
+    "                      standard: N061 ... N064, R061 ... R0616, D061 ... D06226, oppure\n"
+    "                      nazionale, nord, centro, sud, regione:N, diocesi:N; in UTF-8 con\n"
+    "                      il BOM e ';' fra i campi (per i fogli di calcolo in italiano)\n"
+    "  --esporta tutto CARTELLA\n"
+    "                      scrive ogni tabella in CARTELLA come NOME.csv (la crea se manca)\n"
+    "  --separatore ,      CSV con la virgola (RFC 4180), senza il BOM\n"
     "  --help              scrive questo aiuto\n"
     "  --version           scrive la versione\n"
     "\n"
@@ -61,10 +71,14 @@ constexpr const char* kHelp =
     "  ANNUARIO_PRINTER='|lp -d PDF' annuario               una coda che stampa in PDF\n"
     "  ANNUARIO_PRINTER=stampa.txt ANNUARIO_PRINTER_ENCODING=utf-8 annuario\n"
     "                                                       un file da leggere in UTF-8\n"
+    "  annuario --esporta diocesi:42 > napoli.csv          la tabella di una diocesi\n"
+    "  annuario --dati /media/annuario --esporta tutto tabelle\n"
+    "                                                       ogni tabella in ./tabelle\n"
     "\n"
     "Esce con 0 alla fine normale, 1 dopo un errore fatale o quando --diocesi non trova\n"
     "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
-    "si entra, con ANNUARIO_PRINTER_ENCODING sconosciuta o quando la memoria non basta.\n";
+    "si entra, con ANNUARIO_PRINTER_ENCODING sconosciuta, quando --esporta non esporta\n"
+    "ogni tabella chiesta o quando la memoria non basta.\n";
 
 // Makes `folder` the current directory; reports on standard error, naming `source` (the option
 // or the variable that gave it), when it cannot be entered.
@@ -72,7 +86,7 @@ bool EnterFolder(const std::string& folder, const char* source) {
   const std::string failure = host::EnterFolder(folder);
   if (failure.empty()) return true;
   std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
-               folder.c_str(), source, failure.c_str());
+               console::Printable(folder).c_str(), source, failure.c_str());
   return false;
 }
 
@@ -113,6 +127,7 @@ void RunOnTerminal(std::optional<console::PrinterEncoding> encoding) {
 // Everything but the failures that no part of the program answers.
 int Main(int argc, char** argv) {
   std::optional<std::string> folder;  // from --dati
+  csv::Request export_request;        // from --esporta and --separatore
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") return WriteOut(kHelp, "l'aiuto") ? 0 : 2;
@@ -127,8 +142,17 @@ int Main(int argc, char** argv) {
       // Gathered in a string stream and written with stdio: the program has no use for the
       // standard C++ streams, whose set-up would add to every start.
       std::ostringstream list;
-      const int status = frame::ListDioceses(text, list);
-      return WriteOut(list.str(), "l'elenco delle diocesi") ? status : 2;
+      const int status = frame::ListDiocesi(text, list);
+      if (!WriteOut(list.str(), "l'elenco delle diocesi")) return 2;
+      if (status != 0) {
+        std::fprintf(stderr, "annuario: nessuna diocesi ha un nome che contiene \"%s\"\n",
+                     console::Printable(text).c_str());
+      }
+      return status;
+    }
+    if (csv::IsExportOption(arg)) {
+      if (!csv::TakeExportOption(argc, argv, i, export_request)) return 2;
+      continue;
     }
     if (arg == "--dati" || arg.starts_with("--dati=")) {
       if (arg != "--dati")
@@ -149,6 +173,11 @@ int Main(int argc, char** argv) {
   } else if (from_environment && *from_environment) {
     if (!EnterFolder(from_environment, "ANNUARIO_DATI")) return 2;
   }
+  // The export reads the yearbook's folder and needs no terminal and no printer.
+  if (export_request.Given()) {
+    host::DiskFiles disk;
+    return csv::Export(export_request, disk);
+  }
   // Read now, so that a wrong value is told before the terminal is touched; the printer itself
   // is chosen when the first printout begins.
   std::optional<console::PrinterEncoding> encoding;
@@ -157,7 +186,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr,
                  "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
                  "cp437)\n",
-                 encoding_name);
+                 console::Printable(encoding_name).c_str());
     return 2;
   }
   if (!terminal::Terminal::Available()) {

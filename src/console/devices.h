@@ -77,7 +77,8 @@ class FileSystem {
   // Opens `path` for reading; nothing, with `failure` set, when it cannot be.
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path,
                                                     OpenFailure& failure) = 0;
-  // The current folder, for messages; "." when it cannot be named.
+  // The current folder as a message names it: its path, made harmless to the terminal, or,
+  // when it has no path to give, why.
   virtual std::string CurrentFolder() const = 0;
 };
 

@@ -5,7 +5,10 @@
 // the byte loops never look for it. Memory does not grow with the size of a file or of a line:
 // no result holds more than 255 bytes. A file that is no regular file (a FIFO, a device) may
 // have nothing to send for a while: the refill then waits for it in slices and looks at the
-// console's break request before each, so that a break still counts.
+// console's break request before each, so that a break still counts. The line feeds that may
+// follow a line end are skipped as far as the buffer holds them, and the rest when the next
+// byte is needed: a reader never waits for more after a line end, so that a register sent
+// through a FIFO whose writer stays open is complete at its last CR LF.
 #include "console/files.h"
 
 #include <algorithm>
@@ -56,6 +59,9 @@ struct Files::OpenFile {
   size_t len = 0;
   bool ended = false;     // no more blocks: the file is used up or a Ctrl-Z was met
   bool may_wait = false;  // not a regular file: a read may have to wait for data
+  // What is still to be skipped behind a line end once bytes are there: the LFs after a CR,
+  // or, after a lone LF that ended a field, a CR or an LF and then the LFs after it.
+  enum class Skip { kNothing, kLineFeeds, kAfterLineFeed } skip = Skip::kNothing;
   std::string assembled;  // the first line of `FileReadLines`, when it had to be put together
 
   // Reads the next block into the buffer: its size, 0 at the end of the file, kFailed on a
@@ -66,28 +72,46 @@ struct Files::OpenFile {
     for (;;) {
       const long n = file->Read(buffer.get(), capacity);
       if (n != InputFile::kNotYet) return n;
-      if (console->BreakPending()) throw console->BreakEnd();
+      if (console != nullptr && console->BreakPending()) throw console->BreakEnd();
       file->WaitForData(kWaitSliceMs);  // whatever it says, the read above tells what came
     }
   }
 
-  // Makes at least one byte available at `pos`; false at the end of data.
+  // Skips what `skip` says among the bytes the buffer holds, without reading.
+  void SkipBuffered() {
+    while (skip != Skip::kNothing && pos < len) {
+      const char c = buffer[pos];
+      if (skip == Skip::kAfterLineFeed) {
+        skip = c == kCr || c == kLf ? Skip::kLineFeeds : Skip::kNothing;
+        if (skip == Skip::kLineFeeds) ++pos;
+      } else if (c == kLf) {
+        ++pos;
+      } else {
+        skip = Skip::kNothing;
+      }
+    }
+  }
+
+  // Makes at least one byte available at `pos`, the bytes still to be skipped behind a line
+  // end skipped first; false at the end of data.
   bool Fill() {
-    if (pos < len) return true;
-    if (ended) return false;
-    pos = len = 0;
-    const long n = ReadBlock();
-    if (n < 0) Raise(51);
-    if (n == 0) {
-      ended = true;
-      return false;
+    for (;;) {
+      SkipBuffered();
+      if (pos < len) return true;
+      if (ended) return false;
+      pos = len = 0;
+      const long n = ReadBlock();
+      if (n < 0) Raise(51);
+      if (n == 0) {
+        ended = true;
+        return false;
+      }
+      len = static_cast<size_t>(n);
+      if (const void* mark = std::memchr(buffer.get(), kEndMark, len)) {
+        len = static_cast<const char*>(mark) - buffer.get();
+        ended = true;
+      }
     }
-    len = static_cast<size_t>(n);
-    if (const void* mark = std::memchr(buffer.get(), kEndMark, len)) {
-      len = static_cast<const char*>(mark) - buffer.get();
-      ended = true;
-    }
-    return len > 0;
   }
 
   // Takes the next byte into `c`; false at the end of data.
@@ -113,15 +137,17 @@ struct Files::OpenFile {
     return false;
   }
 
-  // Skips every LF at the read position.
+  // Skips every LF at the read position: those in the buffer now, the others when the next
+  // byte is needed.
   void SkipLineFeeds() {
-    while (TakeIf(kLf)) {
-    }
+    skip = Skip::kLineFeeds;
+    SkipBuffered();
   }
 
-  // The skipping after a lone LF that ended a field.
+  // The skipping after a lone LF that ended a field, done in the same way.
   void AfterLineFeed() {
-    if (TakeIf(kCr) || TakeIf(kLf)) SkipLineFeeds();
+    skip = Skip::kAfterLineFeed;
+    SkipBuffered();
   }
 
   // Skips the separators behind a field that was ended by the byte `ender`, already taken.
@@ -145,7 +171,8 @@ struct Files::OpenFile {
   }
 };
 
-Files::Files(FileSystem& system, Console& console) : system_(system), console_(console) {}
+Files::Files(FileSystem& system, Console& console) : system_(system), console_(&console) {}
+Files::Files(FileSystem& system) : system_(system), console_(nullptr) {}
 Files::~Files() = default;
 
 void Files::FileOpenInput(int number, const std::string& name) {
@@ -160,7 +187,7 @@ void Files::FileOpenInput(int number, const std::string& name) {
   OpenFailure failure = OpenFailure::Other;
   file->file = system_.OpenForReading(path, failure);
   if (!file->file) Raise(OpenErrorNumber(failure));
-  file->console = &console_;
+  file->console = console_;
   file->may_wait = file->file->MayWait();
   // A small regular file gets a buffer that holds it whole, rounded up to a page.
   file->capacity = kBufferSize;

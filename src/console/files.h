@@ -26,6 +26,9 @@ class Files {
   // FIFO, a device) looks at `console`'s break request when the wait begins, after every signal
   // that interrupts it and at least every 200 ms, and ends the program on one.
   Files(FileSystem& system, Console& console);
+  // Files without a console, where no break request can come (the export, which runs without
+  // a terminal: Ctrl+C ends it as it ends any command).
+  explicit Files(FileSystem& system);
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -66,7 +69,7 @@ class Files {
   struct OpenFile;
   OpenFile& Get(int number);
   FileSystem& system_;
-  Console& console_;
+  Console* console_;
   std::map<int, std::unique_ptr<OpenFile>> open_;
   // The file the last operation used, found again without a look-up.
   int last_number_ = 0;

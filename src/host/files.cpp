@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstring>
+#include <cstdlib>
+#include <memory>
+
+#include "console/messages.h"
 
 namespace host {
 
@@ -103,22 +105,16 @@ std::unique_ptr<InputFile> DiskFiles::OpenForReading(const std::string& path,
 }
 
 std::string DiskFiles::CurrentFolder() const {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+  // However long its path: the system's getcwd gives the longer ones too when it allocates.
+  const std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
+  if (path) return console::Printable(path.get());
+  const int error = errno;
+  return "corrente, di cui non si può avere il nome (" + console::SystemErrorText(error) + ")";
 }
 
 std::string EnterFolder(const std::string& folder) {
   if (chdir(folder.c_str()) == 0) return "";
-  switch (const int error = errno) {
-    case ENOENT:
-      return "non esiste";
-    case ENOTDIR:
-      return "non è una cartella";
-    case EACCES:
-      return "permesso negato";
-    default:
-      return std::strerror(error);
-  }
+  return console::SystemErrorText(errno);
 }
 
 }  // namespace host

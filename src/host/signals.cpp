@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/printer_command.h"
+
 namespace host {
 
 namespace {
@@ -43,8 +45,10 @@ constexpr int kEndingSignals[] = {
 // SIGINT: remember the break request.
 void OnBreak(int) { g_break.store(true); }
 
-// Signals that end the process: the last word, then die of the signal as usual.
+// Signals that end the process: stop a print command in progress (so that no partial printout
+// goes on to be printed), the last word, then die of the signal as usual.
 void OnFatalSignal(int sig) {
+  StopRunningCommand();
   if (void (*on_fatal)() = g_on_fatal.load()) on_fatal();
   signal(sig, SIG_DFL);
   raise(sig);

@@ -7,9 +7,10 @@ namespace host {
 
 // Catches the signals for the whole run. SIGINT becomes a break request (`TakeBreak`). Every
 // other signal whose default action ends the process, the real-time ones included, and that
-// was not ignored when the program started, runs `on_fatal` (which may use only what is safe
-// in a signal handler) on a stack of its own and then ends the process by that signal, as it
-// would have. SIGPIPE and SIGXFSZ are ignored, so that a write fails instead.
+// was not ignored when the program started, stops a print command in progress, runs
+// `on_fatal` (which may use only what is safe in a signal handler) on a stack of its own and
+// then ends the process by that signal, as it would have. SIGPIPE and SIGXFSZ are ignored, so that
+// a write fails instead.
 void CatchSignals(void (*on_fatal)());
 
 // Whether a break request (SIGINT) came in since the last call; clears it.

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/messages.h"
 #include "host/signals.h"
 #include "terminal/keys.h"
 
@@ -490,7 +491,7 @@ std::string Terminal::Unusable() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     return "annuario: terminale sconosciuto (TERM non impostata)";
-  const std::string named = std::string("(TERM=") + term + ")";
+  const std::string named = "(TERM=" + console::Printable(term) + ")";
   int error = 0;
   if (setupterm(term, STDOUT_FILENO, &error) != OK) {
     if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;

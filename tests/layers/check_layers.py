@@ -22,6 +22,9 @@ ALLOWED = {
     "scopes": {"console", "program", "scopes"},
     "tables": {"console", "program", "tables"},
     "frame": {"console", "program", "scopes", "tables", "frame"},
+    # The export is a front end of the command line, as the terminal is, and writes through
+    # the host.
+    "csv": {"console", "host", "program", "scopes", "csv"},
 }
 # The host layer holds every call of the operating system; the terminal front end drives the
 # terminal itself.
