@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/printer_device.h"
-#include "console/printer_system.h"
+#include "console/printer_utf8.h"
 #include "host/windows_printer_choice.h"
 
 namespace host {

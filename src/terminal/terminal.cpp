@@ -1,6 +1,6 @@
 // The ncurses front end. Process-wide state that the signal handlers need lives here: the
-// terminal settings found at start, the precomputed strings that give the terminal back, the
-// curses-mode flag and the break request.
+// terminal settings found at start, the precomputed strings that give the terminal back and
+// the curses-mode flag; the handlers themselves are the host layer's.
 #define NCURSES_WIDECHAR 1
 #include "terminal/terminal.h"
 
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -30,7 +31,7 @@
 
 #include "console/cp437.h"
 #include "console/messages.h"
-#include "console/printer_command.h"
+#include "host/signals.h"
 #include "terminal/keys.h"
 
 namespace terminal {
@@ -44,8 +45,7 @@ namespace {
 // Whether the terminal is in curses mode; once given back it stays given back.
 enum TermState : int { kIdle, kActive, kRestored };
 std::atomic<int> g_state{kIdle};
-std::atomic<bool> g_break{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The terminal settings found at start, and what to write to leave curses mode: reset the
 // attributes, show the cursor, end keypad mode, leave the alternate screen.
@@ -54,22 +54,7 @@ bool g_have_termios = false;
 char g_leave[512];
 std::size_t g_leave_length = 0;
 
-alignas(16) char g_signal_stack[64 * 1024];
 std::terminate_handler g_previous_terminate = nullptr;
-
-// The signals whose default action ends the process, but for SIGINT (the break request),
-// SIGPIPE and SIGXFSZ (ignored, so that a write fails instead), SIGKILL and SIGSTOP; and the
-// real-time signals.
-constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
 
 // The key codes given to the application-mode keypad sequences, one per entry of
 // `kKeypadSequences`, above every code that curses gives on its own.
@@ -118,81 +103,14 @@ void GiveBack(bool from_signal) {
   if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
 }
 
-// SIGINT: remember the break request.
-void OnBreak(int) { g_break.store(true); }
+// Signals that end the process: give the terminal back first.
+void OnFatalSignal() { GiveBack(true); }
 
-// Fatal signals and crashes: stop a print command in progress (so that no partial printout
-// goes on to be printed), give the terminal back, then die of the signal as usual.
-void OnFatalSignal(int sig) {
-  console::StopRunningCommand();
-  GiveBack(true);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// At exit and on an uncaught exception: give the terminal back.
-void OnExit() { Terminal::Restore(); }
+// On an uncaught exception: give the terminal back.
 void OnTerminate() {
   Terminal::Restore();
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
-}
-
-// The signals ignored when the program started, bit n - 1 for signal n, as the kernel tells
-// them in the SigIgn line of /proc/self/status: one read for all of them instead of a query
-// each. Nothing when it cannot be read.
-std::optional<std::uint64_t> IgnoredSignals() {
-  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[8192];
-  const ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (n <= 0) return std::nullopt;
-  text[n] = '\0';
-  const char* line = std::strstr(text, "\nSigIgn:");
-  if (line == nullptr) return std::nullopt;
-  const char* digits = line + std::strlen("\nSigIgn:");
-  char* end = nullptr;
-  const unsigned long long mask = std::strtoull(digits, &end, 16);
-  if (end == digits) return std::nullopt;
-  return mask;
-}
-
-// The signals that end the process and were not ignored when the program started.
-std::vector<int> SignalsToCatch() {
-  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-  const std::optional<std::uint64_t> ignored = IgnoredSignals();
-  std::erase_if(signals, [&ignored](int sig) {
-    if (ignored && sig <= 64) return ((*ignored >> (sig - 1)) & 1) != 0;
-    struct sigaction current {};
-    return sigaction(sig, nullptr, &current) != 0 ||
-           (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN);
-  });
-  return signals;
-}
-
-// Installs the handlers of SIGINT and of `ending`, and ignores SIGPIPE and SIGXFSZ.
-void InstallSignalHandlers(const std::vector<int>& ending) {
-  stack_t stack{};
-  stack.ss_sp = g_signal_stack;
-  stack.ss_size = sizeof g_signal_stack;
-  sigaltstack(&stack, nullptr);
-
-  struct sigaction on_break {};
-  on_break.sa_handler = OnBreak;
-  sigemptyset(&on_break.sa_mask);
-  on_break.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &on_break, nullptr);
-
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigfillset(&fatal.sa_mask);
-  fatal.sa_flags = SA_ONSTACK;
-  for (int sig : ending) sigaction(sig, &fatal, nullptr);
-
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with EFBIG
 }
 
 bool Active() { return g_state.load() == kActive; }
@@ -208,11 +126,12 @@ Terminal::Terminal() {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
-  const std::vector<int> ending = SignalsToCatch();
 
   if (newterm(nullptr, stdout, stdin) == nullptr) {
-    std::fprintf(stderr, "%s\n", Unusable().c_str());
-    std::exit(2);
+    // For a terminal that can be driven, what failed is memory.
+    const std::string why = Unusable();
+    if (why.empty()) throw std::bad_alloc();
+    throw console::ProgramEnd{2, why};
   }
   g_leave_length = 0;
   AddLeaveString("sgr0");
@@ -247,10 +166,9 @@ Terminal::Terminal() {
   doupdate();
   untouchwin(stdscr);  // nothing more is sent before the first `Present`, not even by get_wch
 
-  InstallSignalHandlers(ending);
+  host::CatchSignals(OnFatalSignal);
   static bool hooks_installed = false;
   if (!hooks_installed) {
-    std::atexit(OnExit);
     g_previous_terminate = std::set_terminate(OnTerminate);
     hooks_installed = true;
   }
@@ -515,16 +433,13 @@ void Terminal::Wait() {
         ready > 0 ? (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 : errno != EINTR;
     if (gone) {
       raise(SIGHUP);
-      Restore();
-      std::_Exit(128 + SIGHUP);
+      throw console::ProgramEnd{128 + SIGHUP, ""};
     }
     return;  // input is readable, or a signal came in
   }
 }
 
-bool Terminal::TakeBreak() {
-  return g_break.load(std::memory_order_relaxed) && g_break.exchange(false);
-}
+bool Terminal::TakeBreak() { return host::TakeBreak(); }
 
 void Terminal::Flush() {
   if (Active()) flushinp();
@@ -562,16 +477,6 @@ void Terminal::Ring(double seconds) {
   if (Active()) beep();  // beep sends the bell at once
   playing_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(seconds));
-}
-
-void Terminal::Exit(int status, const std::string& note) {
-  Present();  // the last screen, a fatal report included, reaches the terminal before it goes
-  Restore();
-  if (!note.empty()) {
-    std::fwrite(note.data(), 1, note.size(), stderr);
-    std::fputc('\n', stderr);
-  }
-  std::exit(status);
 }
 
 }  // namespace terminal

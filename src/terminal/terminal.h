@@ -1,11 +1,12 @@
-// Usage: Terminal t; program::Services s(t, t, t, ...); t.Attach(s.con); (once
+// Usage: Terminal t; program::Services s(t, t, ...); t.Attach(s.con); (once
 // Terminal::Available() and Terminal::Unusable() is empty)
 //
 // The ncurses front end: shows a `Console` screen on the terminal (80 columns from the top-left
 // corner, 40 columns on terminal columns 21-60, code page 437 glyphs, the 16 colours and blink),
 // turns the terminal's keys into the program's one- and two-byte keys (terminal/keys.h), plays
 // the tone queue on the terminal bell, keeps Ctrl+C as a break request, and gives the terminal
-// back as it was found on every way out (normal end, signals that end the process, crashes).
+// back as it was found on every way out (its destructor at the end, signals that end the
+// process, crashes).
 // One `Terminal` at a time.
 #pragma once
 
@@ -29,10 +30,7 @@ using console::Console;
 using console::Screen;
 using console::Tone;
 
-class Terminal : public console::KeySource,
-                 public console::ToneSink,
-                 public console::Host,
-                 private InputSource {
+class Terminal : public console::KeySource, public console::ToneSink, private InputSource {
  public:
   // Whether standard input and standard output are both terminals.
   static bool Available();
@@ -41,6 +39,8 @@ class Terminal : public console::KeySource,
   static std::string Unusable();
 
   // Takes over the terminal: UTF-8 locale, curses screen, colours, key modes, signal handlers.
+  // Throws `console::ProgramEnd` with status 2 and the reason when curses cannot start on the
+  // terminal, std::bad_alloc when it cannot for want of memory.
   Terminal();
   // Gives the terminal back.
   ~Terminal() override;
@@ -56,7 +56,8 @@ class Terminal : public console::KeySource,
   // Takes the first waiting key in the program's form, or "" when none is waiting.
   std::string Poll() override;
   // Shows the screen, then sleeps until input is readable or a signal comes in, ringing the
-  // queued tones as they fall due.
+  // queued tones as they fall due. A terminal that has gone away ends the program as a hangup
+  // does (`console::ProgramEnd` with status 129).
   void Wait() override;
   // Whether Ctrl+C (SIGINT) came in since the last call; clears it.
   bool TakeBreak() override;
@@ -69,10 +70,6 @@ class Terminal : public console::KeySource,
   std::size_t Pending() override;
   // Sleeps until the tone now playing has played out, ringing the next one.
   void WaitOne() override;
-
-  // Gives the terminal back, writes `note` (when not empty) and a newline on standard error
-  // and ends the process with `status`, once the last screen has been drawn.
-  [[noreturn]] void Exit(int status, const std::string& note) override;
 
   // The one way the terminal is given back: leaves curses mode and restores the terminal
   // settings found at start. Does nothing the second time, or before a `Terminal` exists.

@@ -330,24 +330,6 @@ void WindowsConsole::PlayTones() {
   }
 }
 
-void WindowsConsole::Exit(int status, const std::string& note) {
-  Present();  // the last screen, a fatal report included, reaches the window before it goes
-  {
-    std::lock_guard<std::mutex> lock(tone_mutex_);
-    stopping_ = true;
-  }
-  tone_changed_.notify_all();
-  if (tone_player_.joinable()) tone_player_.join();
-  Restore();
-  if (!note.empty()) {
-    std::fwrite(note.data(), 1, note.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    KeepMessageOnScreen();
-  }
-  std::exit(status);
-}
-
 void KeepMessageOnScreen() {
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) != 1) return;

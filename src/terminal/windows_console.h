@@ -1,5 +1,5 @@
-// Usage: WindowsConsole c; program::Services s(c, c, c, ...); c.Attach(s.con); (once
-// WindowsConsole::Available())
+// Usage: WindowsConsole c; program::Services s(c, c, files, ...); c.Attach(s.con); (once
+// WindowsConsole::Available()); the console is given back as the `WindowsConsole` goes.
 //
 // The Windows console front end: shows a `Console` screen in the console window through
 // virtual-terminal sequences (terminal/vt_frame.h) on the alternate screen buffer, in UTF-8;
@@ -27,7 +27,7 @@
 
 namespace terminal {
 
-class WindowsConsole : public console::KeySource, public console::ToneSink, public console::Host {
+class WindowsConsole : public console::KeySource, public console::ToneSink {
  public:
   // Whether standard input and standard output are both the console.
   static bool Available();
@@ -61,11 +61,6 @@ class WindowsConsole : public console::KeySource, public console::ToneSink, publ
   std::size_t Pending() override;
   // Sleeps until the tone now playing has played out.
   void WaitOne() override;
-
-  // Gives the console back, writes `note` (when not empty) on standard error and ends the
-  // process with `status`, once the last screen has been drawn; in a console window of its
-  // own, a note stays on screen until a key is pressed.
-  [[noreturn]] void Exit(int status, const std::string& note) override;
 
   // The one way the console is given back; does nothing the second time.
   static void Restore();

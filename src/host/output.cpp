@@ -1,7 +1,8 @@
 // The export's system calls: descriptors written whole, the temporary file and its rename,
-// the folder, the current directory and the terminal test. On Windows the files are written in
-// binary mode (the bytes as the export makes them) and the names, UTF-8 inside, are wide.
-#include "csv/output.h"
+// the folder, the current directory and the terminal test.
+// On Windows the files are written in binary mode (the bytes as the export makes them) and the
+// names, UTF-8 inside, are wide.
+#include "host/output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +21,7 @@
 
 #include "console/messages.h"
 
-namespace csv {
+namespace host {
 
 namespace {
 
@@ -168,4 +169,4 @@ void WriteStandardError(std::string_view text) {
   }
 }
 
-}  // namespace csv
+}  // namespace host
