@@ -163,9 +163,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  terminal::Terminal tty;
-  program::Services services(tty, tty, tty,
-                             [encoding] { return console::OpenSystemPrinter(encoding); });
-  tty.Attach(services.con);
-  frame::Run(services.program);
+  // The program ends by throwing: the terminal is given back as `tty` goes, and only then is
+  // the note written.
+  try {
+    terminal::Terminal tty;
+    program::Services services(tty, tty, tty,
+                               [encoding] { return console::OpenSystemPrinter(encoding); });
+    tty.Attach(services.con);
+    frame::Run(services.program);
+  } catch (const terminal::Terminal::Ended& end) {
+    if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
+    return end.status;
+  }
 }

@@ -1,28 +1,24 @@
-// The ncurses front end. Process-wide state that the signal handlers need lives here: the
-// terminal settings found at start, the precomputed strings that give the terminal back, the
-// curses-mode flag and the break request.
-#define NCURSES_WIDECHAR 1
+// The terminal front end: the terminal's capabilities read once from its terminfo description,
+// frames diffed against the screen the terminal shows and sent in one write, keys read and
+// decoded here. What a signal handler needs lives in terminal/signals.cpp.
 #include "terminal/terminal.h"
 
-#include <curses.h>
+// term.h makes every long capability name a macro; the code below keeps clear of those names.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -30,6 +26,7 @@
 
 #include "console/cp437.h"
 #include "terminal/keys.h"
+#include "terminal/signals.h"
 
 namespace terminal {
 
@@ -39,55 +36,30 @@ using console::kRows;
 
 namespace {
 
-// Whether the terminal is in curses mode; once given back it stays given back.
-enum TermState : int { kIdle, kActive, kRestored };
-std::atomic<int> g_state{kIdle};
-std::atomic<bool> g_break{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
-
-// The terminal settings found at start, and what to write to leave curses mode: reset the
-// attributes, show the cursor, end keypad mode, leave the alternate screen.
-termios g_saved_termios;
-bool g_have_termios = false;
-char g_leave[512];
-std::size_t g_leave_length = 0;
-
-alignas(16) char g_signal_stack[64 * 1024];
-std::terminate_handler g_previous_terminate = nullptr;
-
-// The signals whose default action ends the process, but for SIGINT (the break request),
-// SIGPIPE and SIGXFSZ (ignored, so that a write fails instead), SIGKILL and SIGSTOP; and the
-// real-time signals.
-constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
-// The key codes given to the application-mode keypad sequences, one per entry of
-// `kKeypadSequences`, above every code that curses gives on its own.
-constexpr int kKeypadCode = 0x2000;
-constexpr int kKeypadCount = static_cast<int>(std::size(kKeypadSequences));
-
-// Curses colour numbers of the 16 text colours (blue and red, cyan and brown swap places).
-constexpr short kCursesColour[16] = {
-    COLOR_BLACK,     COLOR_BLUE,        COLOR_GREEN,      COLOR_CYAN,
-    COLOR_RED,       COLOR_MAGENTA,     COLOR_YELLOW,     COLOR_WHITE,
-    COLOR_BLACK + 8, COLOR_BLUE + 8,    COLOR_GREEN + 8,  COLOR_CYAN + 8,
-    COLOR_RED + 8,   COLOR_MAGENTA + 8, COLOR_YELLOW + 8, COLOR_WHITE + 8};
+// The terminal colour of each of the 16 text colours (blue and red, cyan and brown swap places).
+constexpr int kTerminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // The 40-column screen sits on terminal columns 21-60.
 constexpr int kNarrowOffset = 20;
 
-// Appends the terminfo string `name` to the leave string, without its padding marks.
-void AddLeaveString(const char* name) {
+// What the cells around the 40-column screen hold: black spaces.
+constexpr Cell kMargin{' ', 0x07};
+
+// Blank runs at least this long are erased with ech rather than written (ech and the move after
+// it cost about as much as ten spaces).
+constexpr int kEraseRun = 10;
+
+// How long to wait for the rest of a key's bytes when only its beginning has arrived.
+constexpr int kCutWaitMs = 25;
+
+// Whether the terminal description has been read (by `Unusable`, or by the first `Terminal`).
+bool g_described = false;
+
+// Terminfo string `name` without its padding marks; empty when the description lacks it.
+std::string Capability(const char* name) {
   const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string text;
   for (; *s != '\0'; ++s) {
     if (s[0] == '$' && s[1] == '<') {
       const char* end = std::strchr(s, '>');
@@ -96,243 +68,188 @@ void AddLeaveString(const char* name) {
         continue;
       }
     }
-    if (g_leave_length < sizeof g_leave) g_leave[g_leave_length++] = *s;
+    text.push_back(*s);
   }
+  return text;
 }
 
-// Gives the terminal back: with endwin normally, with write(2) and tcsetattr from a signal.
-void GiveBack(bool from_signal) {
-  if (g_state.exchange(kRestored) != kActive) return;
-  if (from_signal) {
-    std::size_t done = 0;
-    while (done < g_leave_length) {
-      ssize_t n = write(STDOUT_FILENO, g_leave + done, g_leave_length - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-  } else {
-    endwin();
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+// Whether the process has no file descriptor left to open a file with.
+bool NoDescriptorLeft() {
+  const int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0) {
+    close(fd);
+    return false;
   }
-  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+  return errno == EMFILE || errno == ENFILE;
 }
 
-// SIGINT: remember the break request.
-void OnBreak(int) { g_break.store(true); }
-
-// Fatal signals and crashes: give the terminal back, then die of the signal as usual.
-void OnFatalSignal(int sig) {
-  GiveBack(true);
-  signal(sig, SIG_DFL);
-  raise(sig);
+// The length of the UTF-8 sequence that `lead` begins, 0 when it begins none.
+int Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
 }
-
-// At exit and on an uncaught exception: give the terminal back.
-void OnExit() { Terminal::Restore(); }
-void OnTerminate() {
-  Terminal::Restore();
-  if (g_previous_terminate != nullptr) g_previous_terminate();
-  std::abort();
-}
-
-// The signals ignored when the program started, bit n - 1 for signal n, as the kernel tells
-// them in the SigIgn line of /proc/self/status: one read for all of them instead of a query
-// each. Nothing when it cannot be read.
-std::optional<std::uint64_t> IgnoredSignals() {
-  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[8192];
-  const ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (n <= 0) return std::nullopt;
-  text[n] = '\0';
-  const char* line = std::strstr(text, "\nSigIgn:");
-  if (line == nullptr) return std::nullopt;
-  const char* digits = line + std::strlen("\nSigIgn:");
-  char* end = nullptr;
-  const unsigned long long mask = std::strtoull(digits, &end, 16);
-  if (end == digits) return std::nullopt;
-  return mask;
-}
-
-// The signals that end the process and were not ignored when the program started.
-std::vector<int> SignalsToCatch() {
-  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-  const std::optional<std::uint64_t> ignored = IgnoredSignals();
-  std::erase_if(signals, [&ignored](int sig) {
-    if (ignored && sig <= 64) return ((*ignored >> (sig - 1)) & 1) != 0;
-    struct sigaction current {};
-    return sigaction(sig, nullptr, &current) != 0 ||
-           (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN);
-  });
-  return signals;
-}
-
-// Installs the handlers of SIGINT and of `ending`, and ignores SIGPIPE and SIGXFSZ.
-void InstallSignalHandlers(const std::vector<int>& ending) {
-  stack_t stack{};
-  stack.ss_sp = g_signal_stack;
-  stack.ss_size = sizeof g_signal_stack;
-  sigaltstack(&stack, nullptr);
-
-  struct sigaction on_break {};
-  on_break.sa_handler = OnBreak;
-  sigemptyset(&on_break.sa_mask);
-  on_break.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &on_break, nullptr);
-
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigfillset(&fatal.sa_mask);
-  fatal.sa_flags = SA_ONSTACK;
-  for (int sig : ending) sigaction(sig, &fatal, nullptr);
-
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with EFBIG
-}
-
-bool Active() { return g_state.load() == kActive; }
 
 }  // namespace
 
 bool Terminal::Available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-Terminal::Terminal() {
-  // Only the character set comes from the environment, for the UTF-8 glyphs; everything else
-  // (numbers above all, read and written with a decimal point) stays in the C locale.
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
-  const std::vector<int> ending = SignalsToCatch();
-
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    std::fprintf(stderr, "%s\n", Unusable().c_str());
-    std::exit(2);
+std::string Terminal::Unusable() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    return "annuario: terminale sconosciuto (TERM non impostata)";
+  const std::string named = std::string("(TERM=") + term + ")";
+  if (!g_described) {
+    int error = 0;
+    if (setupterm(term, STDOUT_FILENO, &error) != 0) {  // 0: OK
+      if (NoDescriptorLeft())
+        return "annuario: nessun descrittore di file libero per leggere la descrizione del "
+               "terminale " +
+               named;
+      if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;
+      return "annuario: terminale sconosciuto " + named;
+    }
+    g_described = true;
   }
-  g_leave_length = 0;
-  AddLeaveString("sgr0");
-  AddLeaveString("cnorm");
-  AddLeaveString("rmkx");
-  AddLeaveString("rmcup");
-  g_state.store(kActive);
-  // Until curses has once been left and resumed it takes the screen for one driven by a
-  // low-level terminfo program and sends its output on at every cursor move: some 70 writes
-  // for one screen. Left at once and resumed by the next update, it gathers each update in
-  // its buffer and sends it in one write (two for the few updates of more than some 2300
-  // bytes). Nothing has been drawn yet: what this sends is the clearing of the screen.
-  endwin();
-  doupdate();
-
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);  // the keys' definitions follow in `DefineKeys`
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
-  typeahead(-1);  // finish every update even while keys are arriving
-  idlok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  curs_set(0);
-  leaveok(stdscr, TRUE);
-  SetUpColours();
-  // The screen cleared once more, now in the colours of the blank cells, so that curses holds
-  // them as the terminal shows them: the first screen then sends only what differs from blank.
-  wnoutrefresh(stdscr);
-  doupdate();
-  untouchwin(stdscr);  // nothing more is sent before the first `Present`, not even by get_wch
-
-  InstallSignalHandlers(ending);
-  static bool hooks_installed = false;
-  if (!hooks_installed) {
-    std::atexit(OnExit);
-    g_previous_terminate = std::set_terminate(OnTerminate);
-    hooks_installed = true;
-  }
+  if (Capability("cup").empty() || Flag("hc"))
+    return "annuario: il terminale non sa posizionare il cursore " + named;
+  return "";
 }
 
-Terminal::~Terminal() { Restore(); }
-
-void Terminal::Restore() { GiveBack(false); }
-
-void Terminal::SetUpColours() {
-  enum { kMono, kEight, kSixteen } mode = kMono;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS >= 129)
-      mode = kSixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
-      mode = kEight;
+Terminal::Terminal() {
+  if (!g_described) {
+    if (const std::string why = Unusable(); !why.empty()) throw Ended{2, why};
   }
+  ReadCapabilities();
+  ReadSize();
+  out_.reserve(16 * 1024);
+
+  // Raw input but for the signal keys (Ctrl+C, Ctrl+\, Ctrl+Z); output sent as it is.
+  termios found{};
+  const bool have_modes = tcgetattr(STDIN_FILENO, &found) == 0;
+  termios modes = found;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  modes.c_lflag |= ISIG;
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  TakeOver(have_modes ? &found : nullptr, modes, caps_.smcup + caps_.smkx + caps_.civis,
+           LeaveString());
+}
+
+Terminal::~Terminal() { GiveBack(); }
+
+void Terminal::ReadCapabilities() {
+  Capabilities& c = caps_;
+  c.cup = Capability("cup");
+  c.cuf = Capability("cuf");
+  c.cuf1 = Capability("cuf1");
+  c.cr = Capability("cr");
+  c.cud1 = Capability("cud1");
+  c.clear = Capability("clear");
+  c.ech = Capability("ech");
+  c.el = Capability("el");
+  c.sgr0 = Capability("sgr0");
+  c.bold = Capability("bold");
+  c.blink = Capability("blink");
+  c.rev = Capability("rev");
+  c.smcup = Capability("smcup");
+  c.rmcup = Capability("rmcup");
+  c.smkx = Capability("smkx");
+  c.rmkx = Capability("rmkx");
+  c.civis = Capability("civis");
+  c.cnorm = Capability("cnorm");
+  c.bel = Capability("bel");
+  c.bce = Flag("bce");
+  c.last_cell = !Flag("am") || Flag("xenl");
+
+  const std::string setaf = Capability("setaf"), setab = Capability("setab");
+  const int colours = tigetnum("colors"), pairs = tigetnum("pairs");
+  const bool can_colour = !setaf.empty() && !setab.empty();
+  enum { kMono, kEight, kSixteen } mode = kMono;
+  if (can_colour && colours >= 16 && pairs >= 129)
+    mode = kSixteen;
+  else if (can_colour && colours >= 8 && pairs >= 64)
+    mode = kEight;
+  if (mode != kMono) {
+    for (int i = 0; i < (mode == kSixteen ? 16 : 8); ++i) c.setaf[i] = tiparm(setaf.c_str(), i);
+    for (int i = 0; i < 8; ++i) c.setab[i] = tiparm(setab.c_str(), i);
+  }
+
   for (int a = 0; a < 256; ++a) {
     const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-    attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    bool blank = false;
+    Style& s = styles_[a];
+    s.blink = (a & 0x80) != 0 && !c.blink.empty();
     switch (mode) {
       case kSixteen:
-        pair = static_cast<short>(1 + fg * 8 + bg);
-        foreground_[a] = kCursesColour[fg];
-        background_[a] = kCursesColour[bg];
+        s.fg = kTerminalColour[fg];
+        s.bg = kTerminalColour[bg];
         break;
       case kEight:
-        // Bright foregrounds are the bold ones. Pair 0 cannot be set, so black on black is
-        // drawn as spaces on black (and dark grey on black as light grey).
-        pair = static_cast<short>((fg & 7) * 8 + bg);
-        if (pair == 0) {
-          pair = 7 * 8;
-          blank = fg == 0;
-          foreground_[a] = COLOR_WHITE;
-          background_[a] = COLOR_BLACK;
+        // Bright foregrounds are the bold ones; black on black is drawn as spaces in light
+        // grey on black (and dark grey on black as light grey).
+        if ((fg & 7) == 0 && bg == 0) {
+          s.fg = 7;
+          s.bg = 0;
+          s.blank = fg == 0;
           break;
         }
-        foreground_[a] = kCursesColour[fg & 7];
-        background_[a] = kCursesColour[bg];
-        if (fg >= 8) attrs |= A_BOLD;
+        s.fg = kTerminalColour[fg & 7];
+        s.bg = kTerminalColour[bg];
+        s.bold = fg >= 8 && !c.bold.empty();
         break;
       case kMono:
-        if (bg != 0) attrs |= A_REVERSE;
-        if (fg >= 8) attrs |= A_BOLD;
+        s.reverse = bg != 0 && !c.rev.empty();
+        s.bold = fg >= 8 && !c.bold.empty();
         break;
     }
-    pairs_[a] = pair;
-    attrs_[a] = static_cast<unsigned>(attrs);
-    blank_[a] = blank;
   }
-  // What erasing leaves: black spaces.
-  cchar_t blank;
-  const wchar_t space[2] = {L' ', L'\0'};
-  setcchar(&blank, space, A_NORMAL, PairOf(0x07), nullptr);
-  wbkgrndset(stdscr, &blank);
+  for (int b = 0; b < 256; ++b) {
+    glyphs_[b].clear();
+    console::AppendUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(b)), glyphs_[b]);
+  }
 }
 
-short Terminal::PairOf(std::uint8_t attr) {
-  const short pair = pairs_[attr];
-  if (pair != 0 && !pair_defined_[pair]) {
-    init_pair(pair, foreground_[attr], background_[attr]);
-    pair_defined_[pair] = true;
-  }
-  return pair;
+std::string Terminal::LeaveString() const {
+  std::string leave;
+  if (rows_ > 0) leave += tiparm(caps_.cup.c_str(), rows_ - 1, 0);
+  leave += caps_.sgr0 + caps_.cnorm + caps_.rmkx + caps_.rmcup;
+  return leave;
 }
 
-void Terminal::DefineKeys() {
-  // The keypad in application mode types what its keys show, whatever the terminal
-  // description says of these sequences.
-  for (int i = 0; i < kKeypadCount; ++i) {
-    const char sequence[] = {'\x1b', 'O', kKeypadSequences[i].final, '\0'};
-    define_key(sequence, kKeypadCode + i);
+void Terminal::ReadSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = std::max(tigetnum("lines"), 1);
+    columns_ = std::max(tigetnum("cols"), 1);
   }
-  // Every key of the description that has a name, under the code that curses gives it.
-  named_.clear();
-  for (const KeyCapability& capability : KeyCapabilityTable()) {
-    const char* sequence = tigetstr(capability.name.c_str());
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == '\0')
-      continue;
-    const int code = key_defined(sequence);
-    if (code <= 0 || (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)) continue;
-    named_.emplace(code, capability.key);
+}
+
+void Terminal::TakeScreenEvents() {
+  if (!EventWaiting()) return;
+  const int events = TakeEvents(kResizeEvent | kResumeEvent);
+  if (events == 0) return;
+  if (events & kResumeEvent) {
+    // The modes and screen were entered again: nothing of the terminal's state is known.
+    pen_ = -1;
+    at_row_ = at_col_ = 0;
+    cursor_shown_ = false;
   }
-  keys_defined_ = true;
+  const int rows = rows_;
+  ReadSize();
+  if (rows != rows_) SetLeave(LeaveString());
+  full_redraw_ = true;
+  notice_width_ = notice_height_ = 0;
 }
 
 void Terminal::Attach(const Console& console) {
@@ -340,125 +257,265 @@ void Terminal::Attach(const Console& console) {
   full_redraw_ = true;
 }
 
-void Terminal::DrawRun(int row, int first, int last, int offset) {
-  cchar_t run[kMaxColumns];
-  const Screen& screen = console_->screen();
-  for (int c = first; c <= last; ++c) {
-    const Cell& cell = screen.At(row, c);
-    cchar_t& cc = run[c - first];
-    if (c > first && cell == screen.At(row, c - 1)) {  // a run of equal cells: spaces, rules
-      cc = run[c - first - 1];
+// --- output ----------------------------------------------------------------------------------
+
+void Terminal::Send() {
+  std::size_t done = 0;
+  while (done < out_.size()) {
+    const ssize_t n = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal is gone; the next read tells
+    done += static_cast<std::size_t>(n);
+  }
+  out_.clear();
+}
+
+void Terminal::MoveTo(int row, int col) {
+  if (at_row_ == row && at_col_ == col) return;
+  if (at_row_ == row && at_col_ > 0 && col > at_col_) {
+    const int gap = col - at_col_;
+    // The cells in between written again, when they are in the pen's attribute and cost no
+    // more than the shortest move.
+    if (gap <= 3 && pen_ >= 0 && !all_) {
+      std::size_t bytes = 0;
+      bool same_pen = true;
+      for (int k = at_col_; k < col && same_pen; ++k) {
+        const Cell& cell = shown_[row - 1][k - 1];
+        same_pen = cell.attr == pen_;
+        bytes += styles_[cell.attr].blank ? 1 : glyphs_[cell.ch].size();
+      }
+      if (same_pen && bytes <= 3) {
+        for (int k = at_col_; k < col; ++k) {
+          const Cell& cell = shown_[row - 1][k - 1];
+          out_ += styles_[cell.attr].blank ? std::string_view(" ") : glyphs_[cell.ch];
+        }
+        at_col_ = col;
+        return;
+      }
+    }
+    if (gap == 1 && !caps_.cuf1.empty()) {
+      out_ += caps_.cuf1;
+      at_col_ = col;
+      return;
+    }
+    if (!caps_.cuf.empty()) {
+      out_ += tiparm(caps_.cuf.c_str(), gap);
+      at_col_ = col;
+      return;
+    }
+  }
+  if (at_row_ > 0 && row == at_row_ + 1 && col == 1 && !caps_.cr.empty() && !caps_.cud1.empty()) {
+    out_ += caps_.cr;
+    out_ += caps_.cud1;
+  } else {
+    out_ += tiparm(caps_.cup.c_str(), row - 1, col - 1);
+  }
+  at_row_ = row;
+  at_col_ = col;
+}
+
+void Terminal::ResetPen() {
+  out_ += caps_.sgr0;
+  pen_ = -1;
+}
+
+void Terminal::SetPen(std::uint8_t attr) {
+  if (pen_ == attr) return;
+  const Style& want = styles_[attr];
+  Style have = pen_ >= 0 ? styles_[pen_] : Style{};
+  if ((have.bold && !want.bold) || (have.blink && !want.blink) || (have.reverse && !want.reverse) ||
+      (have.fg >= 0 && want.fg < 0) || (have.bg >= 0 && want.bg < 0)) {
+    out_ += caps_.sgr0;
+    have = Style{};
+  }
+  if (want.bold && !have.bold) out_ += caps_.bold;
+  if (want.blink && !have.blink) out_ += caps_.blink;
+  if (want.reverse && !have.reverse) out_ += caps_.rev;
+  if (want.fg >= 0 && want.fg != have.fg) out_ += caps_.setaf[want.fg];
+  if (want.bg >= 0 && want.bg != have.bg) out_ += caps_.setab[want.bg];
+  pen_ = attr;
+}
+
+void Terminal::ClearAll() {
+  ResetPen();
+  if (caps_.bce && !caps_.clear.empty()) {
+    // Cleared in the colours of the margins, the terminal holds black spaces everywhere.
+    SetPen(kMargin.attr);
+    out_ += caps_.clear;
+    for (auto& row : shown_) std::fill(std::begin(row), std::end(row), kMargin);
+    all_ = false;
+  } else {
+    out_ += caps_.clear;
+    all_ = true;
+  }
+  at_row_ = at_col_ = caps_.clear.empty() ? 0 : 1;
+}
+
+void Terminal::DrawRow(int r) {
+  Cell* shown = shown_[r];
+  const Cell* want = frame_[r];
+  for (int c = 0; c < kMaxColumns; ++c) {
+    const Cell cell = want[c];
+    if (!all_ && cell == shown[c]) continue;
+    if (r == kRows - 1 && c == kMaxColumns - 1 && !caps_.last_cell) {
+      shown[c] = cell;  // writing it would scroll the screen
       continue;
     }
-    const char32_t glyph = blank_[cell.attr] ? U' ' : Cp437ToUnicode(cell.ch);
-    const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-    setcchar(&cc, text, static_cast<attr_t>(attrs_[cell.attr]), PairOf(cell.attr), nullptr);
-  }
-  mvwadd_wchnstr(stdscr, row - 1, offset + first - 1, run, last - first + 1);
-}
-
-void Terminal::ShowSizeNotice(int width, int height) {
-  if (width == notice_width_ && height == notice_height_) return;
-  notice_width_ = width;
-  notice_height_ = height;
-  full_redraw_ = true;
-  char text[96];
-  std::snprintf(text, sizeof text, "Il terminale deve avere almeno 80x25 caratteri (ora %dx%d)",
-                width, height);
-  // Broken into lines at spaces where the terminal is too narrow for it, each line centred.
-  std::vector<std::string> lines{""};
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::string_view word = rest.substr(0, rest.find(' '));
-    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
-    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > std::size_t(width))
-      lines.emplace_back();
-    if (!lines.back().empty()) lines.back() += ' ';
-    lines.back() += word;
-  }
-  werase(stdscr);
-  const int top = std::max(0, (height - static_cast<int>(lines.size())) / 2);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int x = std::max(0, (width - static_cast<int>(lines[i].size())) / 2);
-    mvwaddnstr(stdscr, top + static_cast<int>(i), x, lines[i].c_str(), width);
-  }
-  if (cursor_shown_) {
-    curs_set(0);
-    cursor_shown_ = false;
-  }
-  leaveok(stdscr, TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-void Terminal::Present() {
-  if (!Active()) return;
-  RingDue();
-  int height, width;
-  getmaxyx(stdscr, height, width);
-  if (height < kRows || width < kMaxColumns) {
-    ShowSizeNotice(width, height);
-    return;
-  }
-  notice_width_ = notice_height_ = 0;
-  if (console_ == nullptr) return;
-
-  const Screen& screen = console_->screen();
-  const int offset = screen.Width() == 40 ? kNarrowOffset : 0;
-  const bool all = full_redraw_ || screen.Width() != last_.Width();
-  if (all) werase(stdscr);
-  const int columns = screen.Width();
-  auto changed = [&](int r, int c) { return all || screen.At(r, c) != last_.At(r, c); };
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= columns; ++c) {
-      if (!changed(r, c)) continue;
+    const Style& style = styles_[cell.attr];
+    const bool blank = cell.ch == ' ' || style.blank;
+    if (blank && caps_.bce && !style.bold && !style.blink && !style.reverse) {
+      // A run of the same blank, erased to the end of the row or by a count.
       int end = c;
-      while (end < columns && changed(r, end + 1)) ++end;
-      DrawRun(r, c, end, offset);
-      c = end;
+      while (end + 1 < kMaxColumns && want[end + 1] == cell) ++end;
+      const int n = end - c + 1;
+      const bool to_the_end = end == kMaxColumns - 1 && (r < kRows - 1 || caps_.last_cell);
+      if ((to_the_end && !caps_.el.empty() && n >= 3) || (n >= kEraseRun && !caps_.ech.empty())) {
+        MoveTo(r + 1, c + 1);
+        SetPen(cell.attr);
+        if (to_the_end && !caps_.el.empty())
+          out_ += caps_.el;
+        else
+          out_ += tiparm(caps_.ech.c_str(), n);
+        std::fill(shown + c, shown + end + 1, cell);
+        c = end;
+        continue;
+      }
     }
+    MoveTo(r + 1, c + 1);
+    SetPen(cell.attr);
+    out_ += blank ? std::string_view(" ") : glyphs_[cell.ch];
+    shown[c] = cell;
+    if (++at_col_ > kMaxColumns) at_row_ = at_col_ = 0;  // at the margin: not known where
   }
-  last_ = screen;
+}
+
+void Terminal::DrawFrame() {
+  const Screen& screen = console_->screen();
+  const int width = screen.Width();
+  const int offset = width == 40 ? kNarrowOffset : 0;
+  for (int r = 0; r < kRows; ++r) {
+    Cell* row = frame_[r];
+    std::fill(row, row + offset, kMargin);
+    for (int c = 0; c < width; ++c) row[offset + c] = screen.At(r + 1, c + 1);
+    std::fill(row + offset + width, row + kMaxColumns, kMargin);
+  }
+  if (full_redraw_) ClearAll();
+  for (int r = 0; r < kRows; ++r) DrawRow(r);
+  all_ = false;
   full_redraw_ = false;
   PlaceCursor(offset);
 }
 
-void Terminal::PlaceCursor(int offset) {
-  const bool visible = console_->CursorVisible();
-  if (!visible && cursor_shown_) {
-    curs_set(0);
+void Terminal::ShowSizeNotice() {
+  if (columns_ == notice_width_ && rows_ == notice_height_) return;
+  notice_width_ = columns_;
+  notice_height_ = rows_;
+  full_redraw_ = true;
+  char text[96];
+  std::snprintf(text, sizeof text, "Il terminale deve avere almeno 80x25 caratteri (ora %dx%d)",
+                columns_, rows_);
+  // Broken into lines at spaces where the terminal is too narrow for it, each line centred.
+  std::vector<std::string> broken{""};
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::string_view word = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
+    if (!broken.back().empty() && broken.back().size() + 1 + word.size() > std::size_t(columns_))
+      broken.emplace_back();
+    if (!broken.back().empty()) broken.back() += ' ';
+    broken.back() += word;
+  }
+  ClearAll();
+  SetPen(kMargin.attr);
+  const int top = std::max(0, (rows_ - static_cast<int>(broken.size())) / 2);
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    const int x = std::max(0, (columns_ - static_cast<int>(broken[i].size())) / 2);
+    out_ += tiparm(caps_.cup.c_str(), top + static_cast<int>(i), x);
+    out_.append(broken[i], 0, static_cast<std::size_t>(columns_));
+  }
+  at_row_ = at_col_ = 0;
+  if (cursor_shown_) {
+    out_ += caps_.civis;
     cursor_shown_ = false;
   }
-  leaveok(stdscr, visible ? FALSE : TRUE);
-  if (visible) {
+  Send();
+}
+
+void Terminal::PlaceCursor(int offset) {
+  if (console_->CursorVisible()) {
     const int width = console_->screen().Width();
     const int col = std::min(std::max(console_->CursorColumn(), 1), width);
-    wmove(stdscr, console_->CursorRow() - 1, offset + col - 1);
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (visible && !cursor_shown_) {
-    curs_set(1);
-    cursor_shown_ = true;
+    MoveTo(console_->CursorRow(), offset + col);
+    if (!cursor_shown_) {
+      out_ += caps_.cnorm;
+      cursor_shown_ = true;
+    }
+  } else if (cursor_shown_) {
+    out_ += caps_.civis;
+    cursor_shown_ = false;
   }
 }
 
-std::string Terminal::Poll() {
-  if (!Active()) return "";
-  const bool read_ahead = put_back_.has_value();
-  int waiting = 0;  // bytes that had arrived and that curses had not read yet
-  if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) waiting = 0;
-  // Until the keys are defined nothing has been read, so with nothing waiting there is no key
-  // to take; their definition then waits until the first screen is shown.
-  if (!keys_defined_) {
-    if (waiting == 0) return "";
-    DefineKeys();
+void Terminal::Present() {
+  if (!TakenOver()) return;
+  RingDue();
+  TakeScreenEvents();
+  if (rows_ < kRows || columns_ < kMaxColumns) {
+    ShowSizeNotice();
+    return;
   }
-  const std::optional<Input> first = Next();
-  if (!first) return "";
-  // An Esc that arrived by itself is Esc, whatever arrives while curses waits for the rest of
-  // a sequence: only what came in the same input goes with it.
-  if (!read_ahead && waiting == 1 && *first == Input{Typed{0x1b}}) return "\x1b";
-  return ReadKey(*first, *this);
+  if (console_ == nullptr) return;
+  DrawFrame();
+  Send();
+}
+
+// --- input -----------------------------------------------------------------------------------
+
+bool Terminal::Fill(int wait_ms) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&input, 1, wait_ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return true;
+  if (input.revents & POLLIN) {
+    char bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      if (in_at_ == in_.size()) {
+        in_.clear();
+        in_at_ = 0;
+      }
+      in_.append(bytes, static_cast<std::size_t>(n));
+      return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+  }
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+void Terminal::Gone() {
+  // As a hangup ends the program, with the status of one where hangups were ignored when the
+  // program started.
+  raise(SIGHUP);
+  throw Ended{128 + SIGHUP, ""};
+}
+
+void Terminal::DefineKeys() {
+  // The keypad in application mode types what its keys show, whatever the terminal
+  // description says of these sequences; then every key of the description that has a name.
+  sequences_.clear();
+  for (const KeypadSequence& keypad : kKeypadSequences)
+    sequences_.push_back({std::string{'\x1b', 'O', keypad.final}, Keypad{keypad.shows}});
+  for (const KeyCapability& capability : KeyCapabilityTable()) {
+    const std::string bytes = Capability(capability.name.c_str());
+    if (bytes.size() < 2 || bytes[0] != '\x1b') continue;
+    sequences_.push_back({bytes, capability.key});
+  }
+  // Longest first, so that no sequence is taken for a longer one's beginning; of equal ones
+  // the first listed.
+  std::stable_sort(sequences_.begin(), sequences_.end(), [](const Sequence& a, const Sequence& b) {
+    return a.bytes.size() > b.bytes.size();
+  });
+  longest_sequence_ = sequences_.empty() ? 0 : sequences_.front().bytes.size();
+  keys_defined_ = true;
 }
 
 std::optional<Input> Terminal::Next() {
@@ -467,33 +524,71 @@ std::optional<Input> Terminal::Next() {
     put_back_.reset();
     return input;
   }
-  for (;;) {
-    wint_t ch = 0;
-    const int kind = wget_wch(stdscr, &ch);
-    if (kind == ERR) return std::nullopt;
-    if (kind != KEY_CODE_YES) return Typed{static_cast<char32_t>(ch)};
-    const int code = static_cast<int>(ch);
-    if (code == KEY_RESIZE) {
-      full_redraw_ = true;
-      notice_width_ = notice_height_ = 0;
-      clearok(curscr, TRUE);
-      Present();
-      continue;
+  if (in_at_ == in_.size() && !Fill(0)) Gone();
+  if (in_at_ == in_.size()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(in_[in_at_]);
+  if (lead == 0x1b) {
+    for (bool waited = false;;) {
+      const std::string_view rest(in_.data() + in_at_, in_.size() - in_at_);
+      bool cut = false;  // what has arrived begins a sequence
+      for (const Sequence& sequence : sequences_) {
+        if (rest.starts_with(sequence.bytes)) {
+          in_at_ += sequence.bytes.size();
+          return sequence.key;
+        }
+        cut = cut || (rest.size() > 1 && std::string_view(sequence.bytes).starts_with(rest));
+      }
+      if (!cut || waited) break;
+      waited = true;
+      if (!Fill(kCutWaitMs)) Gone();
     }
-    if (code >= kKeypadCode && code < kKeypadCode + kKeypadCount)
-      return Keypad{kKeypadSequences[code - kKeypadCode].shows};
-    if (const auto it = named_.find(code); it != named_.end()) return it->second;
+    ++in_at_;
+    return Typed{0x1b};
+  }
+  const int length = Utf8Length(lead);
+  if (length > 1 && in_.size() - in_at_ < static_cast<std::size_t>(length) && !Fill(kCutWaitMs))
+    Gone();
+  if (length == 0 || in_.size() - in_at_ < static_cast<std::size_t>(length)) {
+    ++in_at_;
     return Unnamed{};
   }
+  char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(in_[in_at_ + i]);
+    if ((next & 0xC0) != 0x80) {
+      ++in_at_;
+      return Unnamed{};
+    }
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  in_at_ += static_cast<std::size_t>(length);
+  return Typed{ch};
 }
 
 void Terminal::PutBack(const Input& input) { put_back_ = input; }
 
+std::string Terminal::Poll() {
+  if (!TakenOver()) return "";
+  const bool read_ahead = put_back_.has_value();
+  if (!Fill(0)) Gone();
+  if (!read_ahead && in_at_ == in_.size()) return "";
+  if (!keys_defined_) DefineKeys();
+  // An Esc that arrived by itself is Esc: only what came with it goes with it.
+  if (!read_ahead && in_.size() - in_at_ == 1 && in_[in_at_] == '\x1b') {
+    ++in_at_;
+    return "\x1b";
+  }
+  const std::optional<Input> first = Next();
+  if (!first) return "";
+  return ReadKey(*first, *this);
+}
+
 void Terminal::Wait() {
-  if (!Active()) return;
+  if (!TakenOver()) return;
   Present();
   if (!keys_defined_) DefineKeys();  // while the first screen is being looked at
   for (;;) {
+    if (put_back_ || in_at_ < in_.size()) return;
     int wait_ms = -1;
     if (!tones_.empty()) {
       const auto left = std::chrono::duration<double, std::milli>(playing_until_ - Clock::now());
@@ -505,33 +600,35 @@ void Terminal::Wait() {
       RingDue();
       continue;
     }
-    // The terminal is gone: end as a hangup does rather than wait on it for ever, with the
-    // status of one where hangups were ignored when the program started.
     const bool gone =
         ready > 0 ? (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 : errno != EINTR;
-    if (gone) {
-      raise(SIGHUP);
-      Restore();
-      std::_Exit(128 + SIGHUP);
-    }
+    if (gone) Gone();
     return;  // input is readable, or a signal came in
   }
 }
 
 bool Terminal::TakeBreak() {
-  return g_break.load(std::memory_order_relaxed) && g_break.exchange(false);
+  if (!EventWaiting()) return false;
+  if (g_events.load() & (kResizeEvent | kResumeEvent)) Present();
+  return TakeEvents(kBreakEvent) != 0;
 }
 
 void Terminal::Flush() {
-  if (Active()) flushinp();
+  if (!TakenOver()) return;
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  in_.clear();
+  in_at_ = 0;
+  put_back_.reset();
 }
 
-void Terminal::Queue(const Tone& tone) {
+// --- tones -----------------------------------------------------------------------------------
+
+void Terminal::Queue(const Tone& next) {
   RingDue();
   if (tones_.empty() && Clock::now() >= playing_until_)
-    Ring(tone.seconds);
+    Ring(next.seconds);
   else
-    tones_.push_back(tone.seconds);
+    tones_.push_back(next.seconds);
 }
 
 std::size_t Terminal::Pending() {
@@ -555,45 +652,17 @@ void Terminal::RingDue() {
 }
 
 void Terminal::Ring(double seconds) {
-  if (Active()) beep();  // beep sends the bell at once
+  if (TakenOver()) {
+    out_ += caps_.bel;  // sent at once, with whatever is gathered
+    Send();
+  }
   playing_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(seconds));
 }
 
 void Terminal::Exit(int status, const std::string& note) {
   Present();  // the last screen, a fatal report included, reaches the terminal before it goes
-  Restore();
-  if (!note.empty()) {
-    std::fwrite(note.data(), 1, note.size(), stderr);
-    std::fputc('\n', stderr);
-  }
-  std::exit(status);
-}
-
-}  // namespace terminal
-
-// term.h makes every capability name a macro, so it comes after all other code, for the one
-// function that reads the terminal description without taking the terminal over.
-#include <term.h>
-
-namespace terminal {
-
-std::string Terminal::Unusable() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0')
-    return "annuario: terminale sconosciuto (TERM non impostata)";
-  const std::string named = std::string("(TERM=") + term + ")";
-  int error = 0;
-  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
-    if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;
-    return "annuario: terminale sconosciuto " + named;
-  }
-  const char* address = tigetstr("cup");
-  const bool can_address = address != nullptr && address != reinterpret_cast<char*>(-1) &&
-                           *address != '\0' && tigetflag("hc") <= 0;
-  del_curterm(cur_term);
-  if (!can_address) return "annuario: il terminale non sa posizionare il cursore " + named;
-  return "";
+  throw Ended{status, note};
 }
 
 }  // namespace terminal
