@@ -85,15 +85,6 @@ bool NoDescriptorLeft() {
   return errno == EMFILE || errno == ENFILE;
 }
 
-// The length of the UTF-8 sequence that `lead` begins, 0 when it begins none.
-int Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 }  // namespace
 
 bool Terminal::Available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
@@ -499,22 +490,7 @@ void Terminal::Gone() {
 }
 
 void Terminal::DefineKeys() {
-  // The keypad in application mode types what its keys show, whatever the terminal
-  // description says of these sequences; then every key of the description that has a name.
-  sequences_.clear();
-  for (const KeypadSequence& keypad : kKeypadSequences)
-    sequences_.push_back({std::string{'\x1b', 'O', keypad.final}, Keypad{keypad.shows}});
-  for (const KeyCapability& capability : KeyCapabilityTable()) {
-    const std::string bytes = Capability(capability.name.c_str());
-    if (bytes.size() < 2 || bytes[0] != '\x1b') continue;
-    sequences_.push_back({bytes, capability.key});
-  }
-  // Longest first, so that no sequence is taken for a longer one's beginning; of equal ones
-  // the first listed.
-  std::stable_sort(sequences_.begin(), sequences_.end(), [](const Sequence& a, const Sequence& b) {
-    return a.bytes.size() > b.bytes.size();
-  });
-  longest_sequence_ = sequences_.empty() ? 0 : sequences_.front().bytes.size();
+  sequences_ = KeySequences([](const char* name) { return Capability(name); });
   keys_defined_ = true;
 }
 
@@ -526,43 +502,15 @@ std::optional<Input> Terminal::Next() {
   }
   if (in_at_ == in_.size() && !Fill(0)) Gone();
   if (in_at_ == in_.size()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(in_[in_at_]);
-  if (lead == 0x1b) {
-    for (bool waited = false;;) {
-      const std::string_view rest(in_.data() + in_at_, in_.size() - in_at_);
-      bool cut = false;  // what has arrived begins a sequence
-      for (const Sequence& sequence : sequences_) {
-        if (rest.starts_with(sequence.bytes)) {
-          in_at_ += sequence.bytes.size();
-          return sequence.key;
-        }
-        cut = cut || (rest.size() > 1 && std::string_view(sequence.bytes).starts_with(rest));
-      }
-      if (!cut || waited) break;
-      waited = true;
-      if (!Fill(kCutWaitMs)) Gone();
-    }
-    ++in_at_;
-    return Typed{0x1b};
+  auto rest = [this] { return std::string_view(in_).substr(in_at_); };
+  std::optional<Decoded> decoded = DecodeInput(rest(), sequences_, false);
+  if (!decoded) {
+    // Only the beginning of a key has come: a short wait for the rest.
+    if (!Fill(kCutWaitMs)) Gone();
+    decoded = DecodeInput(rest(), sequences_, true);
   }
-  const int length = Utf8Length(lead);
-  if (length > 1 && in_.size() - in_at_ < static_cast<std::size_t>(length) && !Fill(kCutWaitMs))
-    Gone();
-  if (length == 0 || in_.size() - in_at_ < static_cast<std::size_t>(length)) {
-    ++in_at_;
-    return Unnamed{};
-  }
-  char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(in_[in_at_ + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++in_at_;
-      return Unnamed{};
-    }
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  in_at_ += static_cast<std::size_t>(length);
-  return Typed{ch};
+  in_at_ += decoded->size;
+  return decoded->input;
 }
 
 void Terminal::PutBack(const Input& input) { put_back_ = input; }

@@ -132,7 +132,8 @@ class Terminal : public console::KeySource,
   // the cursor shown, the keypad and the screen given back.
   std::string LeaveString() const;
   // Makes the table of key sequences from the description's key capabilities and the keypad's
-  // application-mode sequences; done once the first screen is shown, or at the first key.
+  // application-mode sequences (terminal/keys.h); done once the first screen is shown, or at
+  // the first key.
   void DefineKeys();
   // Takes the events the signal handlers recorded: a new size, a return from Ctrl+Z.
   void TakeScreenEvents();
@@ -156,7 +157,7 @@ class Terminal : public console::KeySource,
   // Reads what has arrived into `in_`, waiting `wait_ms` for it (0: not at all); false when
   // the terminal is gone.
   bool Fill(int wait_ms);
-  // The next input if it has arrived, handling a cut sequence with a short wait.
+  // The next input if it has arrived, with a short wait when only its beginning has.
   std::optional<Input> Next() override;
   void PutBack(const Input& input) override;
   // Ends the program as a hangup does, for a terminal that is gone.
@@ -180,12 +181,7 @@ class Terminal : public console::KeySource,
   int pen_ = -1;                 // the attribute byte the terminal writes in, -1 after sgr0
   bool cursor_shown_ = false;
 
-  struct Sequence {
-    std::string bytes;  // from the Esc on
-    Input key;
-  };
-  std::vector<Sequence> sequences_;  // longest first
-  std::size_t longest_sequence_ = 0;
+  std::vector<KeySequence> sequences_;
   bool keys_defined_ = false;
   std::string in_;                 // bytes read and not yet decoded
   std::size_t in_at_ = 0;          // the first of them
