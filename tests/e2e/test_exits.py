@@ -273,6 +273,14 @@ class ExitsTest(E2ECase):
                 self.assertEqual(s.screen().lines(), [harness.END_MARK] + [""] * 24)
                 s.close()
 
+    def test_without_a_file_descriptor_left_it_says_so(self):
+        # The shell sets TERM itself: with three descriptors nothing dynamically linked starts.
+        s = self.start(self.data, shell="export TERM=xterm-256color; ulimit -n 3")
+        self.assert_ended_cleanly(s, 2)
+        self.assertEqual(s.stderr(), "annuario: nessun descrittore di file libero per leggere "
+                         "la descrizione del terminale (TERM=xterm-256color)\n")
+        self.assertEqual(s.screen().lines(), [harness.END_MARK] + [""] * 24)
+
     def wait_open(self, pid: int, path: str):
         """Waits until process `pid` has `path` open."""
         deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
