@@ -47,7 +47,7 @@ constexpr Cell kMargin{' ', 0x07};
 
 // Blank runs at least this long are erased with ech rather than written (ech and the move after
 // it cost about as much as ten spaces).
-constexpr int kEraseRun = 10;
+constexpr int kEraseRun = 11;
 
 // How long to wait for the rest of a key's bytes when only its beginning has arrived.
 constexpr int kCutWaitMs = 25;
@@ -117,7 +117,9 @@ Terminal::Terminal() {
   }
   ReadCapabilities();
   ReadSize();
-  out_.reserve(16 * 1024);
+  cup_.resize(kRows * kMaxColumns);
+  cuf_.resize(kMaxColumns + 1);
+  ech_.resize(kMaxColumns + 1);
 
   // Raw input but for the signal keys (Ctrl+C, Ctrl+\, Ctrl+Z); output sent as it is.
   termios found{};
@@ -131,8 +133,9 @@ Terminal::Terminal() {
   modes.c_cflag |= CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  TakeOver(have_modes ? &found : nullptr, modes, caps_.smcup + caps_.smkx + caps_.civis,
-           LeaveString());
+  const std::string enter = caps_.smcup + caps_.smkx + caps_.civis;
+  TakeOver(have_modes ? &found : nullptr, modes, enter, LeaveString());
+  Put(enter);  // sent with the first frame, in its write
 }
 
 Terminal::~Terminal() { GiveBack(); }
@@ -147,6 +150,7 @@ void Terminal::ReadCapabilities() {
   c.clear = Capability("clear");
   c.ech = Capability("ech");
   c.el = Capability("el");
+  c.ed = Capability("ed");
   c.sgr0 = Capability("sgr0");
   c.bold = Capability("bold");
   c.blink = Capability("blink");
@@ -203,8 +207,10 @@ void Terminal::ReadCapabilities() {
     }
   }
   for (int b = 0; b < 256; ++b) {
-    glyphs_[b].clear();
-    console::AppendUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(b)), glyphs_[b]);
+    std::string utf8;
+    console::AppendUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(b)), utf8);
+    glyphs_[b].size = static_cast<std::uint8_t>(std::min(utf8.size(), sizeof glyphs_[b].bytes));
+    std::memcpy(glyphs_[b].bytes, utf8.data(), glyphs_[b].size);
   }
 }
 
@@ -252,13 +258,44 @@ void Terminal::Attach(const Console& console) {
 
 void Terminal::Send() {
   std::size_t done = 0;
-  while (done < out_.size()) {
-    const ssize_t n = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+  while (done < out_size_) {
+    const ssize_t n = write(STDOUT_FILENO, out_ + done, out_size_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the terminal is gone; the next read tells
     done += static_cast<std::size_t>(n);
   }
-  out_.clear();
+  out_size_ = 0;
+}
+
+void Terminal::Put(std::string_view bytes) {
+  if (out_size_ + bytes.size() > sizeof out_) Send();  // only a frame far beyond any screen's
+  const std::size_t n = std::min(bytes.size(), sizeof out_);
+  std::memcpy(out_ + out_size_, bytes.data(), n);
+  out_size_ += n;
+}
+
+void Terminal::PutGlyph(const Cell& cell) {
+  if (out_size_ + 4 > sizeof out_) Send();
+  if (styles_[cell.attr].blank) {
+    out_[out_size_++] = ' ';
+    return;
+  }
+  const Glyph& glyph = glyphs_[cell.ch];
+  std::memcpy(out_ + out_size_, glyph.bytes, 4);
+  out_size_ += glyph.size;
+}
+
+const std::string& Terminal::Counted(std::vector<std::string>& cache, const std::string& form,
+                                     int count) {
+  std::string& formatted = cache[static_cast<std::size_t>(count)];
+  if (formatted.empty()) formatted = tiparm(form.c_str(), count);
+  return formatted;
+}
+
+const std::string& Terminal::CursorTo(int row, int col) {
+  std::string& formatted = cup_[static_cast<std::size_t>((row - 1) * kMaxColumns + col - 1)];
+  if (formatted.empty()) formatted = tiparm(caps_.cup.c_str(), row - 1, col - 1);
+  return formatted;
 }
 
 void Terminal::MoveTo(int row, int col) {
@@ -273,40 +310,40 @@ void Terminal::MoveTo(int row, int col) {
       for (int k = at_col_; k < col && same_pen; ++k) {
         const Cell& cell = shown_[row - 1][k - 1];
         same_pen = cell.attr == pen_;
-        bytes += styles_[cell.attr].blank ? 1 : glyphs_[cell.ch].size();
+        bytes += styles_[cell.attr].blank ? 1 : glyphs_[cell.ch].size;
       }
       if (same_pen && bytes <= 3) {
         for (int k = at_col_; k < col; ++k) {
           const Cell& cell = shown_[row - 1][k - 1];
-          out_ += styles_[cell.attr].blank ? std::string_view(" ") : glyphs_[cell.ch];
+          PutGlyph(cell);
         }
         at_col_ = col;
         return;
       }
     }
     if (gap == 1 && !caps_.cuf1.empty()) {
-      out_ += caps_.cuf1;
+      Put(caps_.cuf1);
       at_col_ = col;
       return;
     }
     if (!caps_.cuf.empty()) {
-      out_ += tiparm(caps_.cuf.c_str(), gap);
+      Put(Counted(cuf_, caps_.cuf, gap));
       at_col_ = col;
       return;
     }
   }
   if (at_row_ > 0 && row == at_row_ + 1 && col == 1 && !caps_.cr.empty() && !caps_.cud1.empty()) {
-    out_ += caps_.cr;
-    out_ += caps_.cud1;
+    Put(caps_.cr);
+    Put(caps_.cud1);
   } else {
-    out_ += tiparm(caps_.cup.c_str(), row - 1, col - 1);
+    Put(CursorTo(row, col));
   }
   at_row_ = row;
   at_col_ = col;
 }
 
 void Terminal::ResetPen() {
-  out_ += caps_.sgr0;
+  Put(caps_.sgr0);
   pen_ = -1;
 }
 
@@ -316,14 +353,14 @@ void Terminal::SetPen(std::uint8_t attr) {
   Style have = pen_ >= 0 ? styles_[pen_] : Style{};
   if ((have.bold && !want.bold) || (have.blink && !want.blink) || (have.reverse && !want.reverse) ||
       (have.fg >= 0 && want.fg < 0) || (have.bg >= 0 && want.bg < 0)) {
-    out_ += caps_.sgr0;
+    Put(caps_.sgr0);
     have = Style{};
   }
-  if (want.bold && !have.bold) out_ += caps_.bold;
-  if (want.blink && !have.blink) out_ += caps_.blink;
-  if (want.reverse && !have.reverse) out_ += caps_.rev;
-  if (want.fg >= 0 && want.fg != have.fg) out_ += caps_.setaf[want.fg];
-  if (want.bg >= 0 && want.bg != have.bg) out_ += caps_.setab[want.bg];
+  if (want.bold && !have.bold) Put(caps_.bold);
+  if (want.blink && !have.blink) Put(caps_.blink);
+  if (want.reverse && !have.reverse) Put(caps_.rev);
+  if (want.fg >= 0 && want.fg != have.fg) Put(caps_.setaf[want.fg]);
+  if (want.bg >= 0 && want.bg != have.bg) Put(caps_.setab[want.bg]);
   pen_ = attr;
 }
 
@@ -332,29 +369,53 @@ void Terminal::ClearAll() {
   if (caps_.bce && !caps_.clear.empty()) {
     // Cleared in the colours of the margins, the terminal holds black spaces everywhere.
     SetPen(kMargin.attr);
-    out_ += caps_.clear;
+    Put(caps_.clear);
     for (auto& row : shown_) std::fill(std::begin(row), std::end(row), kMargin);
     all_ = false;
   } else {
-    out_ += caps_.clear;
+    Put(caps_.clear);
     all_ = true;
   }
   at_row_ = at_col_ = caps_.clear.empty() ? 0 : 1;
 }
 
-void Terminal::DrawRow(int r) {
+bool Terminal::Erasable(const Cell& cell) const {
+  const Style& style = styles_[cell.attr];
+  return caps_.bce && (cell.ch == ' ' || style.blank) && !style.bold && !style.blink &&
+         !style.reverse;
+}
+
+int Terminal::BlankTail() const {
+  if (caps_.ed.empty()) return kRows * kMaxColumns;
+  const Cell* cells = &frame_[0][0];
+  int start = kRows * kMaxColumns;
+  const Cell last = cells[start - 1];
+  if (!Erasable(last)) return start;
+  while (start > 0 && cells[start - 1] == last) --start;
+  return start;
+}
+
+bool Terminal::DrawRow(int r, int tail) {
   Cell* shown = shown_[r];
   const Cell* want = frame_[r];
+  static_assert(sizeof(Cell) == 2, "cells compared as bytes");
+  if (!all_ && std::memcmp(shown, want, sizeof frame_[r]) == 0) return true;
   for (int c = 0; c < kMaxColumns; ++c) {
     const Cell cell = want[c];
     if (!all_ && cell == shown[c]) continue;
+    if (r * kMaxColumns + c >= tail) {
+      // Everything from here to the end of the screen is one blank: erased at once.
+      MoveTo(r + 1, c + 1);
+      SetPen(cell.attr);
+      Put(caps_.ed);
+      std::fill(&shown_[r][c], &shown_[0][0] + kRows * kMaxColumns, cell);
+      return false;
+    }
     if (r == kRows - 1 && c == kMaxColumns - 1 && !caps_.last_cell) {
       shown[c] = cell;  // writing it would scroll the screen
       continue;
     }
-    const Style& style = styles_[cell.attr];
-    const bool blank = cell.ch == ' ' || style.blank;
-    if (blank && caps_.bce && !style.bold && !style.blink && !style.reverse) {
+    if (caps_.bce && Erasable(cell)) {
       // A run of the same blank, erased to the end of the row or by a count.
       int end = c;
       while (end + 1 < kMaxColumns && want[end + 1] == cell) ++end;
@@ -364,20 +425,21 @@ void Terminal::DrawRow(int r) {
         MoveTo(r + 1, c + 1);
         SetPen(cell.attr);
         if (to_the_end && !caps_.el.empty())
-          out_ += caps_.el;
+          Put(caps_.el);
         else
-          out_ += tiparm(caps_.ech.c_str(), n);
+          Put(Counted(ech_, caps_.ech, n));
         std::fill(shown + c, shown + end + 1, cell);
         c = end;
         continue;
       }
     }
-    MoveTo(r + 1, c + 1);
-    SetPen(cell.attr);
-    out_ += blank ? std::string_view(" ") : glyphs_[cell.ch];
+    if (at_row_ != r + 1 || at_col_ != c + 1) MoveTo(r + 1, c + 1);
+    if (pen_ != cell.attr) SetPen(cell.attr);
+    PutGlyph(cell);
     shown[c] = cell;
     if (++at_col_ > kMaxColumns) at_row_ = at_col_ = 0;  // at the margin: not known where
   }
+  return true;
 }
 
 void Terminal::DrawFrame() {
@@ -387,11 +449,13 @@ void Terminal::DrawFrame() {
   for (int r = 0; r < kRows; ++r) {
     Cell* row = frame_[r];
     std::fill(row, row + offset, kMargin);
-    for (int c = 0; c < width; ++c) row[offset + c] = screen.At(r + 1, c + 1);
+    std::copy_n(&screen.At(r + 1, 1), width, row + offset);
     std::fill(row + offset + width, row + kMaxColumns, kMargin);
   }
   if (full_redraw_) ClearAll();
-  for (int r = 0; r < kRows; ++r) DrawRow(r);
+  const int tail = BlankTail();
+  for (int r = 0; r < kRows && DrawRow(r, tail); ++r) {
+  }
   all_ = false;
   full_redraw_ = false;
   PlaceCursor(offset);
@@ -420,12 +484,12 @@ void Terminal::ShowSizeNotice() {
   const int top = std::max(0, (rows_ - static_cast<int>(broken.size())) / 2);
   for (std::size_t i = 0; i < broken.size(); ++i) {
     const int x = std::max(0, (columns_ - static_cast<int>(broken[i].size())) / 2);
-    out_ += tiparm(caps_.cup.c_str(), top + static_cast<int>(i), x);
-    out_.append(broken[i], 0, static_cast<std::size_t>(columns_));
+    Put(tiparm(caps_.cup.c_str(), top + static_cast<int>(i), x));
+    Put(std::string_view(broken[i]).substr(0, static_cast<std::size_t>(columns_)));
   }
   at_row_ = at_col_ = 0;
   if (cursor_shown_) {
-    out_ += caps_.civis;
+    Put(caps_.civis);
     cursor_shown_ = false;
   }
   Send();
@@ -437,11 +501,11 @@ void Terminal::PlaceCursor(int offset) {
     const int col = std::min(std::max(console_->CursorColumn(), 1), width);
     MoveTo(console_->CursorRow(), offset + col);
     if (!cursor_shown_) {
-      out_ += caps_.cnorm;
+      Put(caps_.cnorm);
       cursor_shown_ = true;
     }
   } else if (cursor_shown_) {
-    out_ += caps_.civis;
+    Put(caps_.civis);
     cursor_shown_ = false;
   }
 }
@@ -601,7 +665,7 @@ void Terminal::RingDue() {
 
 void Terminal::Ring(double seconds) {
   if (TakenOver()) {
-    out_ += caps_.bel;  // sent at once, with whatever is gathered
+    Put(caps_.bel);  // sent at once, with whatever is gathered
     Send();
   }
   playing_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(

@@ -118,7 +118,7 @@ class Terminal : public console::KeySource,
   };
   // A string of the description, without its padding marks; empty when it has none.
   struct Capabilities {
-    std::string cup, cuf, cuf1, cr, cud1, clear, ech, el, sgr0, bold, blink, rev, smcup, rmcup,
+    std::string cup, cuf, cuf1, cr, cud1, clear, ech, el, ed, sgr0, bold, blink, rev, smcup, rmcup,
         smkx, rmkx, civis, cnorm, bel;
     bool bce = false;       // blanks take the background colour
     bool last_cell = true;  // the bottom-right cell can be written without a scroll
@@ -142,12 +142,26 @@ class Terminal : public console::KeySource,
 
   // Output, gathered in `out_` and sent by `Send`.
   void Send();
+  void Put(std::string_view bytes);
+  void PutGlyph(const Cell& cell);  // its glyph in UTF-8, or a space where it cannot be seen
+  // `form` formatted for `count` (cuf, ech), and cup for a cell of the 80x25 screen (rows and
+  // columns from 1): each formatted the first time it is sent, then kept in `cache`, `cup_`.
+  const std::string& Counted(std::vector<std::string>& cache, const std::string& form, int count);
+  const std::string& CursorTo(int row, int col);
   void MoveTo(int row, int col);  // physical row and column, from 1
   void SetPen(std::uint8_t attr);
   void ResetPen();
   void ClearAll();
   void DrawFrame();
-  void DrawRow(int row);
+  // Whether `cell` can be made by erasing: a blank whose style is only colours, on a terminal
+  // whose blanks take the background colour.
+  bool Erasable(const Cell& cell) const;
+  // Where the run of one erasable blank that ends the frame begins (row * 80 + column, from
+  // 0); 2000 when there is none or nothing to erase it with.
+  int BlankTail() const;
+  // Sends the changed cells of frame row `row` (from 0); false once it has erased from a
+  // cell at or after `tail` to the end of the screen.
+  bool DrawRow(int row, int tail);
   void ShowSizeNotice();
   void PlaceCursor(int offset);
   void RingDue();
@@ -166,7 +180,12 @@ class Terminal : public console::KeySource,
   const Console* console_ = nullptr;
   Capabilities caps_;
   Style styles_[256];
-  std::string glyphs_[256];  // UTF-8 of each character byte
+  struct Glyph {
+    char bytes[4];
+    std::uint8_t size;
+  };
+  Glyph glyphs_[256];                         // UTF-8 of each character byte
+  std::vector<std::string> cup_, cuf_, ech_;  // formatted moves and erasures, as first sent
 
   // What the terminal shows: 25 rows of 80 cells from the top-left corner.
   Cell shown_[console::kRows][console::kMaxColumns];
@@ -176,7 +195,8 @@ class Terminal : public console::KeySource,
   int rows_ = 25, columns_ = 80;  // the terminal's size
   int notice_width_ = 0;          // the size the notice shows, 0 when it is not shown
   int notice_height_ = 0;
-  std::string out_;
+  char out_[64 * 1024];
+  std::size_t out_size_ = 0;
   int at_row_ = 0, at_col_ = 0;  // where the cursor is, 0 when not known
   int pen_ = -1;                 // the attribute byte the terminal writes in, -1 after sgr0
   bool cursor_shown_ = false;
