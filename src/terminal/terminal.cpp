@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,30 +25,15 @@
 #include <thread>
 #include <vector>
 
-#include "console/cp437.h"
 #include "terminal/keys.h"
 #include "terminal/signals.h"
 
 namespace terminal {
 
-using console::Cp437ToUnicode;
 using console::kMaxColumns;
 using console::kRows;
 
 namespace {
-
-// The terminal colour of each of the 16 text colours (blue and red, cyan and brown swap places).
-constexpr int kTerminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-// The 40-column screen sits on terminal columns 21-60.
-constexpr int kNarrowOffset = 20;
-
-// What the cells around the 40-column screen hold: black spaces.
-constexpr Cell kMargin{' ', 0x07};
-
-// Blank runs at least this long are erased with ech rather than written (ech and the move after
-// it cost about as much as ten spaces).
-constexpr int kEraseRun = 11;
 
 // How long to wait for the rest of a key's bytes when only its beginning has arrived.
 constexpr int kCutWaitMs = 25;
@@ -74,6 +60,41 @@ std::string Capability(const char* name) {
 }
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+// `form` with its parameters: the ANSI forms of cup, cuf and ech, which nearly every description
+// has, written out directly; any other through tiparm.
+std::string FormatParameters(const std::string& form, int first, int second) {
+  auto number = [](std::string& out, int n) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+  };
+  std::string text = "\x1b[";
+  if (form == "\x1b[%i%p1%d;%p2%dH") {
+    number(text, first + 1);
+    text += ';';
+    number(text, second + 1);
+    text += 'H';
+    return text;
+  }
+  if (form == "\x1b[%p1%dC" || form == "\x1b[%p1%dX") {
+    number(text, first);
+    text += form.back();
+    return text;
+  }
+  return tiparm(form.c_str(), first, second);
+}
+
+// Writes `bytes` to the terminal, all of them unless it is gone (which the next read tells).
+void WriteAll(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
 
 // Whether the process has no file descriptor left to open a file with.
 bool NoDescriptorLeft() {
@@ -115,11 +136,9 @@ Terminal::Terminal() {
   if (!g_described) {
     if (const std::string why = Unusable(); !why.empty()) throw Ended{2, why};
   }
-  ReadCapabilities();
+  strings_ = ReadCapabilities();
   ReadSize();
-  cup_.resize(kRows * kMaxColumns);
-  cuf_.resize(kMaxColumns + 1);
-  ech_.resize(kMaxColumns + 1);
+  display_.emplace(strings_, FormatParameters, [](std::string_view bytes) { WriteAll(bytes); });
 
   // Raw input but for the signal keys (Ctrl+C, Ctrl+\, Ctrl+Z); output sent as it is.
   termios found{};
@@ -133,91 +152,55 @@ Terminal::Terminal() {
   modes.c_cflag |= CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  const std::string enter = caps_.smcup + caps_.smkx + caps_.civis;
+  const std::string enter = smcup_ + smkx_ + strings_.civis;
   TakeOver(have_modes ? &found : nullptr, modes, enter, LeaveString());
-  Put(enter);  // sent with the first frame, in its write
+  display_->Put(enter);  // sent with the first frame, in its write
 }
 
 Terminal::~Terminal() { GiveBack(); }
 
-void Terminal::ReadCapabilities() {
-  Capabilities& c = caps_;
-  c.cup = Capability("cup");
-  c.cuf = Capability("cuf");
-  c.cuf1 = Capability("cuf1");
-  c.cr = Capability("cr");
-  c.cud1 = Capability("cud1");
-  c.clear = Capability("clear");
-  c.ech = Capability("ech");
-  c.el = Capability("el");
-  c.ed = Capability("ed");
-  c.sgr0 = Capability("sgr0");
-  c.bold = Capability("bold");
-  c.blink = Capability("blink");
-  c.rev = Capability("rev");
-  c.smcup = Capability("smcup");
-  c.rmcup = Capability("rmcup");
-  c.smkx = Capability("smkx");
-  c.rmkx = Capability("rmkx");
-  c.civis = Capability("civis");
-  c.cnorm = Capability("cnorm");
-  c.bel = Capability("bel");
-  c.bce = Flag("bce");
-  c.last_cell = !Flag("am") || Flag("xenl");
-
+DisplayStrings Terminal::ReadCapabilities() {
+  smcup_ = Capability("smcup");
+  rmcup_ = Capability("rmcup");
+  smkx_ = Capability("smkx");
+  rmkx_ = Capability("rmkx");
+  bel_ = Capability("bel");
+  DisplayStrings d;
+  d.cup = Capability("cup");
+  d.cuf = Capability("cuf");
+  d.cuf1 = Capability("cuf1");
+  d.cr = Capability("cr");
+  d.cud1 = Capability("cud1");
+  d.clear = Capability("clear");
+  d.ech = Capability("ech");
+  d.el = Capability("el");
+  d.ed = Capability("ed");
+  d.sgr0 = Capability("sgr0");
+  d.bold = Capability("bold");
+  d.blink = Capability("blink");
+  d.rev = Capability("rev");
+  d.civis = Capability("civis");
+  d.cnorm = Capability("cnorm");
+  d.bce = Flag("bce");
+  d.last_cell = !Flag("am") || Flag("xenl");
+  // 16 colours where the description has them and the pairs for all 128 combinations, 8 where
+  // it has 64 pairs, none otherwise.
   const std::string setaf = Capability("setaf"), setab = Capability("setab");
   const int colours = tigetnum("colors"), pairs = tigetnum("pairs");
-  const bool can_colour = !setaf.empty() && !setab.empty();
-  enum { kMono, kEight, kSixteen } mode = kMono;
-  if (can_colour && colours >= 16 && pairs >= 129)
-    mode = kSixteen;
-  else if (can_colour && colours >= 8 && pairs >= 64)
-    mode = kEight;
-  if (mode != kMono) {
-    for (int i = 0; i < (mode == kSixteen ? 16 : 8); ++i) c.setaf[i] = tiparm(setaf.c_str(), i);
-    for (int i = 0; i < 8; ++i) c.setab[i] = tiparm(setab.c_str(), i);
+  if (!setaf.empty() && !setab.empty()) {
+    if (colours >= 16 && pairs >= 129)
+      d.colours = 16;
+    else if (colours >= 8 && pairs >= 64)
+      d.colours = 8;
   }
-
-  for (int a = 0; a < 256; ++a) {
-    const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-    Style& s = styles_[a];
-    s.blink = (a & 0x80) != 0 && !c.blink.empty();
-    switch (mode) {
-      case kSixteen:
-        s.fg = kTerminalColour[fg];
-        s.bg = kTerminalColour[bg];
-        break;
-      case kEight:
-        // Bright foregrounds are the bold ones; black on black is drawn as spaces in light
-        // grey on black (and dark grey on black as light grey).
-        if ((fg & 7) == 0 && bg == 0) {
-          s.fg = 7;
-          s.bg = 0;
-          s.blank = fg == 0;
-          break;
-        }
-        s.fg = kTerminalColour[fg & 7];
-        s.bg = kTerminalColour[bg];
-        s.bold = fg >= 8 && !c.bold.empty();
-        break;
-      case kMono:
-        s.reverse = bg != 0 && !c.rev.empty();
-        s.bold = fg >= 8 && !c.bold.empty();
-        break;
-    }
-  }
-  for (int b = 0; b < 256; ++b) {
-    std::string utf8;
-    console::AppendUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(b)), utf8);
-    glyphs_[b].size = static_cast<std::uint8_t>(std::min(utf8.size(), sizeof glyphs_[b].bytes));
-    std::memcpy(glyphs_[b].bytes, utf8.data(), glyphs_[b].size);
-  }
+  for (int i = 0; i < d.colours; ++i) d.setaf[i] = tiparm(setaf.c_str(), i);
+  for (int i = 0; i < (d.colours > 0 ? 8 : 0); ++i) d.setab[i] = tiparm(setab.c_str(), i);
+  return d;
 }
 
 std::string Terminal::LeaveString() const {
-  std::string leave;
-  if (rows_ > 0) leave += tiparm(caps_.cup.c_str(), rows_ - 1, 0);
-  leave += caps_.sgr0 + caps_.cnorm + caps_.rmkx + caps_.rmcup;
+  std::string leave = tiparm(strings_.cup.c_str(), std::max(rows_ - 1, 0), 0);
+  leave += strings_.sgr0 + strings_.cnorm + rmkx_ + rmcup_;
   return leave;
 }
 
@@ -236,291 +219,32 @@ void Terminal::TakeScreenEvents() {
   if (!EventWaiting()) return;
   const int events = TakeEvents(kResizeEvent | kResumeEvent);
   if (events == 0) return;
-  if (events & kResumeEvent) {
-    // The modes and screen were entered again: nothing of the terminal's state is known.
-    pen_ = -1;
-    at_row_ = at_col_ = 0;
-    cursor_shown_ = false;
-  }
+  // After Ctrl+Z the modes and the screen were entered again: nothing of the terminal's state
+  // is known.
+  display_->Invalidate((events & kResumeEvent) != 0);
   const int rows = rows_;
   ReadSize();
   if (rows != rows_) SetLeave(LeaveString());
-  full_redraw_ = true;
-  notice_width_ = notice_height_ = 0;
 }
 
 void Terminal::Attach(const Console& console) {
   console_ = &console;
-  full_redraw_ = true;
+  display_->Invalidate(false);
 }
 
 // --- output ----------------------------------------------------------------------------------
-
-void Terminal::Send() {
-  std::size_t done = 0;
-  while (done < out_size_) {
-    const ssize_t n = write(STDOUT_FILENO, out_ + done, out_size_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the terminal is gone; the next read tells
-    done += static_cast<std::size_t>(n);
-  }
-  out_size_ = 0;
-}
-
-void Terminal::Put(std::string_view bytes) {
-  if (out_size_ + bytes.size() > sizeof out_) Send();  // only a frame far beyond any screen's
-  const std::size_t n = std::min(bytes.size(), sizeof out_);
-  std::memcpy(out_ + out_size_, bytes.data(), n);
-  out_size_ += n;
-}
-
-void Terminal::PutGlyph(const Cell& cell) {
-  if (out_size_ + 4 > sizeof out_) Send();
-  if (styles_[cell.attr].blank) {
-    out_[out_size_++] = ' ';
-    return;
-  }
-  const Glyph& glyph = glyphs_[cell.ch];
-  std::memcpy(out_ + out_size_, glyph.bytes, 4);
-  out_size_ += glyph.size;
-}
-
-const std::string& Terminal::Counted(std::vector<std::string>& cache, const std::string& form,
-                                     int count) {
-  std::string& formatted = cache[static_cast<std::size_t>(count)];
-  if (formatted.empty()) formatted = tiparm(form.c_str(), count);
-  return formatted;
-}
-
-const std::string& Terminal::CursorTo(int row, int col) {
-  std::string& formatted = cup_[static_cast<std::size_t>((row - 1) * kMaxColumns + col - 1)];
-  if (formatted.empty()) formatted = tiparm(caps_.cup.c_str(), row - 1, col - 1);
-  return formatted;
-}
-
-void Terminal::MoveTo(int row, int col) {
-  if (at_row_ == row && at_col_ == col) return;
-  if (at_row_ == row && at_col_ > 0 && col > at_col_) {
-    const int gap = col - at_col_;
-    // The cells in between written again, when they are in the pen's attribute and cost no
-    // more than the shortest move.
-    if (gap <= 3 && pen_ >= 0 && !all_) {
-      std::size_t bytes = 0;
-      bool same_pen = true;
-      for (int k = at_col_; k < col && same_pen; ++k) {
-        const Cell& cell = shown_[row - 1][k - 1];
-        same_pen = cell.attr == pen_;
-        bytes += styles_[cell.attr].blank ? 1 : glyphs_[cell.ch].size;
-      }
-      if (same_pen && bytes <= 3) {
-        for (int k = at_col_; k < col; ++k) {
-          const Cell& cell = shown_[row - 1][k - 1];
-          PutGlyph(cell);
-        }
-        at_col_ = col;
-        return;
-      }
-    }
-    if (gap == 1 && !caps_.cuf1.empty()) {
-      Put(caps_.cuf1);
-      at_col_ = col;
-      return;
-    }
-    if (!caps_.cuf.empty()) {
-      Put(Counted(cuf_, caps_.cuf, gap));
-      at_col_ = col;
-      return;
-    }
-  }
-  if (at_row_ > 0 && row == at_row_ + 1 && col == 1 && !caps_.cr.empty() && !caps_.cud1.empty()) {
-    Put(caps_.cr);
-    Put(caps_.cud1);
-  } else {
-    Put(CursorTo(row, col));
-  }
-  at_row_ = row;
-  at_col_ = col;
-}
-
-void Terminal::ResetPen() {
-  Put(caps_.sgr0);
-  pen_ = -1;
-}
-
-void Terminal::SetPen(std::uint8_t attr) {
-  if (pen_ == attr) return;
-  const Style& want = styles_[attr];
-  Style have = pen_ >= 0 ? styles_[pen_] : Style{};
-  if ((have.bold && !want.bold) || (have.blink && !want.blink) || (have.reverse && !want.reverse) ||
-      (have.fg >= 0 && want.fg < 0) || (have.bg >= 0 && want.bg < 0)) {
-    Put(caps_.sgr0);
-    have = Style{};
-  }
-  if (want.bold && !have.bold) Put(caps_.bold);
-  if (want.blink && !have.blink) Put(caps_.blink);
-  if (want.reverse && !have.reverse) Put(caps_.rev);
-  if (want.fg >= 0 && want.fg != have.fg) Put(caps_.setaf[want.fg]);
-  if (want.bg >= 0 && want.bg != have.bg) Put(caps_.setab[want.bg]);
-  pen_ = attr;
-}
-
-void Terminal::ClearAll() {
-  ResetPen();
-  if (caps_.bce && !caps_.clear.empty()) {
-    // Cleared in the colours of the margins, the terminal holds black spaces everywhere.
-    SetPen(kMargin.attr);
-    Put(caps_.clear);
-    for (auto& row : shown_) std::fill(std::begin(row), std::end(row), kMargin);
-    all_ = false;
-  } else {
-    Put(caps_.clear);
-    all_ = true;
-  }
-  at_row_ = at_col_ = caps_.clear.empty() ? 0 : 1;
-}
-
-bool Terminal::Erasable(const Cell& cell) const {
-  const Style& style = styles_[cell.attr];
-  return caps_.bce && (cell.ch == ' ' || style.blank) && !style.bold && !style.blink &&
-         !style.reverse;
-}
-
-int Terminal::BlankTail() const {
-  if (caps_.ed.empty()) return kRows * kMaxColumns;
-  const Cell* cells = &frame_[0][0];
-  int start = kRows * kMaxColumns;
-  const Cell last = cells[start - 1];
-  if (!Erasable(last)) return start;
-  while (start > 0 && cells[start - 1] == last) --start;
-  return start;
-}
-
-bool Terminal::DrawRow(int r, int tail) {
-  Cell* shown = shown_[r];
-  const Cell* want = frame_[r];
-  static_assert(sizeof(Cell) == 2, "cells compared as bytes");
-  if (!all_ && std::memcmp(shown, want, sizeof frame_[r]) == 0) return true;
-  for (int c = 0; c < kMaxColumns; ++c) {
-    const Cell cell = want[c];
-    if (!all_ && cell == shown[c]) continue;
-    if (r * kMaxColumns + c >= tail) {
-      // Everything from here to the end of the screen is one blank: erased at once.
-      MoveTo(r + 1, c + 1);
-      SetPen(cell.attr);
-      Put(caps_.ed);
-      std::fill(&shown_[r][c], &shown_[0][0] + kRows * kMaxColumns, cell);
-      return false;
-    }
-    if (r == kRows - 1 && c == kMaxColumns - 1 && !caps_.last_cell) {
-      shown[c] = cell;  // writing it would scroll the screen
-      continue;
-    }
-    if (caps_.bce && Erasable(cell)) {
-      // A run of the same blank, erased to the end of the row or by a count.
-      int end = c;
-      while (end + 1 < kMaxColumns && want[end + 1] == cell) ++end;
-      const int n = end - c + 1;
-      const bool to_the_end = end == kMaxColumns - 1 && (r < kRows - 1 || caps_.last_cell);
-      if ((to_the_end && !caps_.el.empty() && n >= 3) || (n >= kEraseRun && !caps_.ech.empty())) {
-        MoveTo(r + 1, c + 1);
-        SetPen(cell.attr);
-        if (to_the_end && !caps_.el.empty())
-          Put(caps_.el);
-        else
-          Put(Counted(ech_, caps_.ech, n));
-        std::fill(shown + c, shown + end + 1, cell);
-        c = end;
-        continue;
-      }
-    }
-    if (at_row_ != r + 1 || at_col_ != c + 1) MoveTo(r + 1, c + 1);
-    if (pen_ != cell.attr) SetPen(cell.attr);
-    PutGlyph(cell);
-    shown[c] = cell;
-    if (++at_col_ > kMaxColumns) at_row_ = at_col_ = 0;  // at the margin: not known where
-  }
-  return true;
-}
-
-void Terminal::DrawFrame() {
-  const Screen& screen = console_->screen();
-  const int width = screen.Width();
-  const int offset = width == 40 ? kNarrowOffset : 0;
-  for (int r = 0; r < kRows; ++r) {
-    Cell* row = frame_[r];
-    std::fill(row, row + offset, kMargin);
-    std::copy_n(&screen.At(r + 1, 1), width, row + offset);
-    std::fill(row + offset + width, row + kMaxColumns, kMargin);
-  }
-  if (full_redraw_) ClearAll();
-  const int tail = BlankTail();
-  for (int r = 0; r < kRows && DrawRow(r, tail); ++r) {
-  }
-  all_ = false;
-  full_redraw_ = false;
-  PlaceCursor(offset);
-}
-
-void Terminal::ShowSizeNotice() {
-  if (columns_ == notice_width_ && rows_ == notice_height_) return;
-  notice_width_ = columns_;
-  notice_height_ = rows_;
-  full_redraw_ = true;
-  char text[96];
-  std::snprintf(text, sizeof text, "Il terminale deve avere almeno 80x25 caratteri (ora %dx%d)",
-                columns_, rows_);
-  // Broken into lines at spaces where the terminal is too narrow for it, each line centred.
-  std::vector<std::string> broken{""};
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::string_view word = rest.substr(0, rest.find(' '));
-    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
-    if (!broken.back().empty() && broken.back().size() + 1 + word.size() > std::size_t(columns_))
-      broken.emplace_back();
-    if (!broken.back().empty()) broken.back() += ' ';
-    broken.back() += word;
-  }
-  ClearAll();
-  SetPen(kMargin.attr);
-  const int top = std::max(0, (rows_ - static_cast<int>(broken.size())) / 2);
-  for (std::size_t i = 0; i < broken.size(); ++i) {
-    const int x = std::max(0, (columns_ - static_cast<int>(broken[i].size())) / 2);
-    Put(tiparm(caps_.cup.c_str(), top + static_cast<int>(i), x));
-    Put(std::string_view(broken[i]).substr(0, static_cast<std::size_t>(columns_)));
-  }
-  at_row_ = at_col_ = 0;
-  if (cursor_shown_) {
-    Put(caps_.civis);
-    cursor_shown_ = false;
-  }
-  Send();
-}
-
-void Terminal::PlaceCursor(int offset) {
-  if (console_->CursorVisible()) {
-    const int width = console_->screen().Width();
-    const int col = std::min(std::max(console_->CursorColumn(), 1), width);
-    MoveTo(console_->CursorRow(), offset + col);
-    if (!cursor_shown_) {
-      Put(caps_.cnorm);
-      cursor_shown_ = true;
-    }
-  } else if (cursor_shown_) {
-    Put(caps_.civis);
-    cursor_shown_ = false;
-  }
-}
 
 void Terminal::Present() {
   if (!TakenOver()) return;
   RingDue();
   TakeScreenEvents();
   if (rows_ < kRows || columns_ < kMaxColumns) {
-    ShowSizeNotice();
-    return;
+    display_->Notice(columns_, rows_);
+  } else if (console_ != nullptr) {
+    display_->Draw(console_->screen(), CursorState{console_->CursorRow(), console_->CursorColumn(),
+                                                   console_->CursorVisible()});
   }
-  if (console_ == nullptr) return;
-  DrawFrame();
-  Send();
+  display_->Flush();
 }
 
 // --- input -----------------------------------------------------------------------------------
@@ -665,8 +389,8 @@ void Terminal::RingDue() {
 
 void Terminal::Ring(double seconds) {
   if (TakenOver()) {
-    Put(caps_.bel);  // sent at once, with whatever is gathered
-    Send();
+    display_->Put(bel_);  // sent at once
+    display_->Flush();
   }
   playing_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(seconds));
