@@ -211,7 +211,6 @@ void TakeOver(const termios* found, const termios& program_modes, std::string_vi
     g_installed = true;
   }
   if (g_have_found) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_program_modes);
-  WriteAll(g_enter.bytes, g_enter.size);
   g_events.store(0);
   g_state.store(kActive);
 }

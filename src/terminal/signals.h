@@ -27,8 +27,9 @@ inline int TakeEvents(int mask) { return g_events.fetch_and(~mask) & mask; }
 
 // Puts the terminal into the program's modes and records how to give it back: `found` are the
 // modes found at start (nothing when standard input has none), `enter` what puts the terminal
-// into the program's screen (written here), `leave` what takes it out again. Installs the
-// handlers the first time. From here on the terminal counts as taken over.
+// into the program's screen (which the caller sends, with its first frame; the handler of
+// Ctrl+Z sends it again after `fg`), `leave` what takes it out again. Installs the handlers
+// the first time. From here on the terminal counts as taken over.
 void TakeOver(const termios* found, const termios& program_modes, std::string_view enter,
               std::string_view leave);
 
