@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/messages.h"
 #include "console/printer_system.h"
+#include "csv/export.h"
 #include "frame/listing.h"
 #include "frame/run.h"
 #include "program/services.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr const char* kHelp =
     "Uso: annuario [--dati CARTELLA]\n"
     "     annuario --diocesi [TESTO]\n"
+    "     annuario --esporta NOME|tutto CARTELLA [--separatore ,] [--dati CARTELLA]\n"
     "     annuario --help | --version\n"
     "\n"
     "Consultazione e stampa delle tabelle dell'ANNUARIO 2006 (a.s. 05/06):\n"
@@ -36,6 +39,13 @@ constexpr const char* kHelp =
     "                      colonne, uno spazio e il nome (in UTF-8); con TESTO solo quelle\n"
     "                      il cui nome lo contiene, maiuscole e accenti a parte\n"
     "                      (\"--diocesi trinita\" trova la 49); esce con 1 se non ne trova\n"
+    "  --esporta NOME      scrive, senza terminale, la tabella NOME in CSV sull'uscita\n"
+    "                      standard: N061 ... N064, R061 ... R0616, D061 ... D06226, oppure\n"
+    "                      nazionale, nord, centro, sud, regione:N, diocesi:N; in UTF-8 con\n"
+    "                      il BOM e ';' fra i campi (per i fogli di calcolo in italiano)\n"
+    "  --esporta tutto CARTELLA\n"
+    "                      scrive ogni tabella in CARTELLA come NOME.csv (la crea se manca)\n"
+    "  --separatore ,      CSV con la virgola (RFC 4180), senza il BOM\n"
     "  --help              scrive questo aiuto\n"
     "  --version           scrive la versione\n"
     "\n"
@@ -60,24 +70,14 @@ constexpr const char* kHelp =
     "  ANNUARIO_PRINTER='|lp -d PDF' annuario               una coda che stampa in PDF\n"
     "  ANNUARIO_PRINTER=stampa.txt ANNUARIO_PRINTER_ENCODING=utf-8 annuario\n"
     "                                                       un file da leggere in UTF-8\n"
+    "  annuario --esporta diocesi:42 > napoli.csv          la tabella di una diocesi\n"
+    "  annuario --dati /media/annuario --esporta tutto tabelle\n"
+    "                                                       ogni tabella in ./tabelle\n"
     "\n"
     "Esce con 0 alla fine normale, 1 dopo un errore fatale o quando --diocesi non trova\n"
     "nessuna diocesi, 2 senza un terminale adatto, con una cartella dell'annuario in cui non\n"
-    "si entra o con ANNUARIO_PRINTER_ENCODING sconosciuta.\n";
-
-// Why a folder could not be entered, in words.
-std::string EnterFailure(int error) {
-  switch (error) {
-    case ENOENT:
-      return "non esiste";
-    case ENOTDIR:
-      return "non è una cartella";
-    case EACCES:
-      return "permesso negato";
-    default:
-      return std::strerror(error);
-  }
-}
+    "si entra, con ANNUARIO_PRINTER_ENCODING sconosciuta o quando --esporta non esporta\n"
+    "ogni tabella chiesta.\n";
 
 // Makes `folder` the current directory; reports on standard error, naming `source` (the option
 // or the variable that gave it), when it cannot be entered.
@@ -85,7 +85,7 @@ bool EnterFolder(const std::string& folder, const char* source) {
   if (chdir(folder.c_str()) == 0) return true;
   const int error = errno;
   std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
-               folder.c_str(), source, EnterFailure(error).c_str());
+               console::Printable(folder).c_str(), source, console::SystemErrorText(error).c_str());
   return false;
 }
 
@@ -93,6 +93,7 @@ bool EnterFolder(const std::string& folder, const char* source) {
 
 int main(int argc, char** argv) {
   std::optional<std::string> folder;  // from --dati
+  csv::Request export_request;        // from --esporta and --separatore
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -112,14 +113,22 @@ int main(int argc, char** argv) {
       // Gathered in a string stream and written with stdio: the program has no use for the
       // standard C++ streams, whose set-up would add to every start.
       std::ostringstream list;
-      const int status = frame::ListDioceses(text, list);
+      const int status = frame::ListDiocesi(text, list);
       const std::string listed = list.str();
       if (std::fwrite(listed.data(), 1, listed.size(), stdout) != listed.size() ||
           std::fflush(stdout) != 0) {
         std::fputs("annuario: impossibile scrivere l'elenco delle diocesi\n", stderr);
         return 2;
       }
+      if (status != 0) {
+        std::fprintf(stderr, "annuario: nessuna diocesi ha un nome che contiene \"%s\"\n",
+                     console::Printable(text).c_str());
+      }
       return status;
+    }
+    if (csv::IsExportOption(arg)) {
+      if (!csv::TakeExportOption(argc, argv, i, export_request)) return 2;
+      continue;
     }
     if (arg == "--dati" || arg.starts_with("--dati=")) {
       if (arg != "--dati")
@@ -140,6 +149,8 @@ int main(int argc, char** argv) {
   } else if (from_environment && *from_environment) {
     if (!EnterFolder(from_environment, "ANNUARIO_DATI")) return 2;
   }
+  // The export reads the yearbook's folder and needs no terminal and no printer.
+  if (export_request.Given()) return csv::Export(export_request);
   // Read now, so that a wrong value is told before the terminal is touched; the printer itself
   // is chosen when the first printout begins.
   std::optional<console::PrinterEncoding> encoding;
@@ -148,7 +159,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
                  "cp437)\n",
-                 encoding_name);
+                 console::Printable(encoding_name).c_str());
     return 2;
   }
   if (!terminal::Terminal::Available()) {

@@ -53,7 +53,7 @@ BIG = {83: 9.0, 106: 8.0, 42: 6.0, 137: 5.0, 179: 4.0, 172: 3.0, 94: 3.0, 141: 3
        55: 3.0, 100: 3.0, 99: 2.5, 210: 2.5, 215: 2.5, 216: 2.5, 47: 2.5, 160: 2.0, 212: 2.0}
 
 # Diocese names by code, for the headings (79, 85 and 86 have no table).
-DIOCESI_NAMES = [
+DIOCESE_NAMES = [
     # 1
     'Avezzano', 'Campobasso Boiano', 'Chieti Vasto', 'Isernia Venafro',
     # 5
@@ -491,7 +491,7 @@ def build():
             data = make_diocese(code, area_of[region])
             dioceses[code] = data
             institutes = grand_total(data)["ist"]
-            scope = "Diocesi di " + DIOCESI_NAMES[code - 1]
+            scope = "Diocesi di " + DIOCESE_NAMES[code - 1]
             if status == 2:
                 files["D06%d" % code] = encode(short_table(scope, data))
             else:

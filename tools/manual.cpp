@@ -2,14 +2,17 @@
 // every template line that is exactly `.\" @AREE@`, `.\" @REGIONI@` or `.\" @DIOCESI@` becomes
 // the lines of the areas, the pastoral regions or the dioceses, one "code name" line each, in
 // the form of `annuario --diocesi` ("%3d %s"), for a no-fill block of the page. Characters
-// outside ASCII are written as the formatter's \[uXXXX] escapes.
+// outside ASCII are written as the formatter's \[uXXXX] escapes. In every other line,
+// `@VERSION@` becomes the program's version and `@ESEMPIO@` the folder of the installed sample
+// yearbook (which the install writes again when it installs under another prefix).
 //
-// Usage: annuario_manual TEMPLATE OUTPUT
+// Usage: annuario_manual TEMPLATE OUTPUT VERSION SAMPLE_FOLDER
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/cp437.h"
 #include "scopes/names.h"
@@ -39,9 +42,7 @@ std::string PageText(std::string_view cp437) {
 
 // One line of a list: the code in three columns, a space and the name.
 std::string ListLine(int code, std::string_view cp437_name) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d ", code);
-  return number + PageText(cp437_name) + "\n";
+  return scopes::ListedCode(code) + PageText(cp437_name) + "\n";
 }
 
 // Appends the lines that stand for the marker `line` to `out` and gives back which list it is
@@ -56,18 +57,30 @@ int Expand(const std::string& line, std::string& out) {
     return 1;
   }
   if (line == ".\\\" @DIOCESI@") {
-    for (int k = 1; k <= scopes::kDioceses; ++k) out += ListLine(k, scopes::DiocesiNameUnfilled(k));
+    for (int k = 1; k <= scopes::kDiocesi; ++k) out += ListLine(k, scopes::DiocesiNameUnfilled(k));
     return 2;
   }
   return -1;
+}
+
+// `line` with every `@NAME@` of `values` replaced.
+std::string Substituted(std::string line, const std::pair<std::string_view, std::string>* values,
+                        std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t at = line.find(values[i].first); at != std::string::npos;
+         at = line.find(values[i].first, at + values[i].second.size())) {
+      line.replace(at, values[i].first.size(), values[i].second);
+    }
+  }
+  return line;
 }
 
 }  // namespace
 
 // Copies the template to the output with its markers expanded.
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: annuario_manual TEMPLATE OUTPUT\n";
+  if (argc != 5) {
+    std::cerr << "usage: annuario_manual TEMPLATE OUTPUT VERSION SAMPLE_FOLDER\n";
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -75,12 +88,14 @@ int main(int argc, char** argv) {
     std::cerr << "annuario_manual: cannot read " << argv[1] << "\n";
     return 1;
   }
+  const std::pair<std::string_view, std::string> values[] = {{"@VERSION@", argv[3]},
+                                                             {"@ESEMPIO@", argv[4]}};
   std::string page;
   int seen[3] = {0, 0, 0};
   for (std::string line; std::getline(in, line);) {
     const int list = Expand(line, page);
     if (list < 0)
-      page += line + "\n";
+      page += Substituted(line, values, std::size(values)) + "\n";
     else
       ++seen[list];
   }

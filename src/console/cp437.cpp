@@ -72,6 +72,30 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+  const auto lead = static_cast<std::uint8_t>(s[i]);
+  const int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
+  if (length <= 1 || i + length > s.size()) {
+    ++i;
+    return lead;
+  }
+  char32_t c = lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(s[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  i += length;
+  return c;
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3);

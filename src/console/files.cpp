@@ -5,7 +5,10 @@
 // the byte loops never look for it. Memory does not grow with the size of a file or of a line:
 // no result holds more than 255 bytes. A file that is no regular file (a FIFO, a device) may
 // have nothing to send for a while: the refill then waits for it in slices and runs the owner's
-// `while_waiting` before each, so that a break still counts.
+// `while_waiting` before each, so that a break still counts. The line feeds that may follow a
+// line end are skipped as far as the buffer holds them, and the rest when the next byte is
+// needed: a reader never waits for more after a line end, so that a register sent through a
+// FIFO whose writer stays open is complete at its last CR LF.
 #include "console/files.h"
 
 #include <fcntl.h>
@@ -81,6 +84,9 @@ struct Files::OpenFile {
   size_t len = 0;
   bool ended = false;     // no more blocks: the file is used up or a Ctrl-Z was met
   bool may_wait = false;  // not a regular file: a read may have to wait for data
+  // What is still to be skipped behind a line end once bytes are there: the LFs after a CR,
+  // or, after a lone LF that ended a field, a CR or an LF and then the LFs after it.
+  enum class Skip { kNothing, kLineFeeds, kAfterLineFeed } skip = Skip::kNothing;
   std::string assembled;  // the first line of `FileReadLines`, when it had to be put together
   const std::function<void()>* while_waiting = nullptr;
 
@@ -104,23 +110,41 @@ struct Files::OpenFile {
     }
   }
 
-  // Makes at least one byte available at `pos`; false at the end of data.
+  // Skips what `skip` says among the bytes the buffer holds, without reading.
+  void SkipBuffered() {
+    while (skip != Skip::kNothing && pos < len) {
+      const char c = buffer[pos];
+      if (skip == Skip::kAfterLineFeed) {
+        skip = c == kCr || c == kLf ? Skip::kLineFeeds : Skip::kNothing;
+        if (skip == Skip::kLineFeeds) ++pos;
+      } else if (c == kLf) {
+        ++pos;
+      } else {
+        skip = Skip::kNothing;
+      }
+    }
+  }
+
+  // Makes at least one byte available at `pos`, the bytes still to be skipped behind a line
+  // end skipped first; false at the end of data.
   bool Fill(const Where& where) {
-    if (pos < len) return true;
-    if (ended) return false;
-    pos = len = 0;
-    const ssize_t n = ReadBlock();
-    if (n < 0) Raise(51, where);
-    if (n == 0) {
-      ended = true;
-      return false;
+    for (;;) {
+      SkipBuffered();
+      if (pos < len) return true;
+      if (ended) return false;
+      pos = len = 0;
+      const ssize_t n = ReadBlock();
+      if (n < 0) Raise(51, where);
+      if (n == 0) {
+        ended = true;
+        return false;
+      }
+      len = static_cast<size_t>(n);
+      if (const void* mark = std::memchr(buffer.get(), kEndMark, len)) {
+        len = static_cast<const char*>(mark) - buffer.get();
+        ended = true;
+      }
     }
-    len = static_cast<size_t>(n);
-    if (const void* mark = std::memchr(buffer.get(), kEndMark, len)) {
-      len = static_cast<const char*>(mark) - buffer.get();
-      ended = true;
-    }
-    return len > 0;
   }
 
   // Takes the next byte into `c`; false at the end of data.
@@ -146,21 +170,23 @@ struct Files::OpenFile {
     return false;
   }
 
-  // Skips every LF at the read position.
-  void SkipLineFeeds(const Where& where) {
-    while (TakeIf(kLf, where)) {
-    }
+  // Skips every LF at the read position: those in the buffer now, the others when the next
+  // byte is needed.
+  void SkipLineFeeds() {
+    skip = Skip::kLineFeeds;
+    SkipBuffered();
   }
 
-  // The skipping after a lone LF that ended a field.
-  void AfterLineFeed(const Where& where) {
-    if (TakeIf(kCr, where) || TakeIf(kLf, where)) SkipLineFeeds(where);
+  // The skipping after a lone LF that ended a field, done in the same way.
+  void AfterLineFeed() {
+    skip = Skip::kAfterLineFeed;
+    SkipBuffered();
   }
 
   // Skips the separators behind a field that was ended by the byte `ender`, already taken.
   void SkipSeparators(char ender, const Where& where) {
-    if (ender == kCr) return SkipLineFeeds(where);
-    if (ender == kLf) return AfterLineFeed(where);
+    if (ender == kCr) return SkipLineFeeds();
+    if (ender == kLf) return AfterLineFeed();
     if (ender == ',') return;
     // A blank, a tab or a closing double quote.
     while (Fill(where) && (buffer[pos] == ' ' || buffer[pos] == '\t')) ++pos;
@@ -170,10 +196,10 @@ struct Files::OpenFile {
       ++pos;
     } else if (c == kCr) {
       ++pos;
-      SkipLineFeeds(where);
+      SkipLineFeeds();
     } else if (c == kLf) {
       ++pos;
-      AfterLineFeed(where);
+      AfterLineFeed();
     }
   }
 };
@@ -233,7 +259,7 @@ void Files::FileReadLine(int number, std::string& line, const Where& where) {
       // The usual case: the rest of the line lies in the buffer.
       line.append(start, before);
       f.pos += before + 1;
-      f.SkipLineFeeds(where);
+      f.SkipLineFeeds();
       return;
     }
     if (cr != nullptr) ++before;  // LF CR does not end a line: the CR is part of it

@@ -40,19 +40,20 @@ Buffer PageBuffer(std::size_t size) {
   return Buffer(static_cast<std::uint8_t*>(::operator new[](size, std::align_val_t{kPage})));
 }
 
-// Places in the block, in order, in a fixed array that holds as many as a block can have.
-class Places {
+// Indexes into the block, in increasing order, in a fixed array that holds as many as a block
+// can have.
+class BlockIndexes {
  public:
-  explicit Places(std::size_t capacity) : at_(new std::uint32_t[capacity]) {}
+  explicit BlockIndexes(std::size_t capacity) : at_(new std::uint32_t[capacity]) {}
 
-  // Adds a place behind the others.
-  void Add(std::size_t place) { at_[count_++] = static_cast<std::uint32_t>(place); }
-  // Where the next place goes, for a caller that adds many and then says where they end.
+  // Adds an index behind the others.
+  void Add(std::size_t index) { at_[count_++] = static_cast<std::uint32_t>(index); }
+  // Where the next index goes, for a caller that adds many and then says where they end.
   std::uint32_t* Tail() { return at_.get() + count_; }
   void SetTail(std::uint32_t* tail) { count_ = static_cast<std::size_t>(tail - at_.get()); }
-  // Forgets every place.
+  // Forgets every index.
   void Clear() { count_ = 0; }
-  // Forgets the places before `n` and counts the others from `n`.
+  // Forgets the indexes below `n` and counts the others from `n`.
   void Shift(std::size_t n) {
     const std::uint32_t* kept = std::lower_bound(begin(), end(), n);
     const std::size_t left = static_cast<std::size_t>(end() - kept);
@@ -87,11 +88,11 @@ struct Printer::State {
   std::size_t chunk = kBlock;
   // The index in the block of the line feed of each end-of-line, in order; 0 for one whose
   // carriage return was handed over with the block before. Each takes two bytes of the block.
-  Places line_feeds{kCapacity / 2 + 1};
+  BlockIndexes line_feeds{kCapacity / 2 + 1};
   // The index in the block where the bytes of each text begin (its own end-of-line first, when
   // it does not fit), in order: the places where a break request is honoured. Each text takes
   // a byte of the block at least.
-  Places text_starts{kCapacity + 1};
+  BlockIndexes text_starts{kCapacity + 1};
   // The column after the bytes already handed to the device.
   std::uint16_t sent_column = 0;
   // The column as if the block had been handed over too.
@@ -175,7 +176,7 @@ struct Printer::State {
   // the next text and no further, for at most kBreakGrace, even past the part it was given.
   // With `break_seen` the request is known before the start and the whole block is owed,
   // within the same grace.
-  PrinterStatus Hand(bool everything, bool& broke, bool break_seen = false) {
+  PrinterStatus SendBlock(bool everything, bool& broke, bool break_seen = false) {
     using Clock = std::chrono::steady_clock;
     broke = break_seen;
     if (size == 0) return PrinterStatus::Accepted;
@@ -224,7 +225,7 @@ struct Printer::State {
   // `where`.
   void Flush(bool everything, const Where& where) {
     bool broke = false;
-    const PrinterStatus status = Hand(everything, broke);
+    const PrinterStatus status = SendBlock(everything, broke);
     if (broke && check_break) check_break();
     if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
   }
@@ -242,7 +243,7 @@ struct Printer::State {
   // collected so far, which are owed to the paper as far as the grace allows.
   void HonourBreak() {
     bool broke = false;
-    Hand(/*everything=*/true, broke, /*break_seen=*/true);
+    SendBlock(/*everything=*/true, broke, /*break_seen=*/true);
     if (check_break) check_break();
   }
 
@@ -380,7 +381,7 @@ void Printer::PrinterEndPrintout(const Where& where) {
 
 void Printer::PrinterDrain() {
   bool broke = false;
-  state_->Hand(/*everything=*/true, broke);
+  state_->SendBlock(/*everything=*/true, broke);
   state_->End();
 }
 

@@ -8,12 +8,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -28,10 +31,28 @@ using Clock = std::chrono::steady_clock;
 // The longest wait for a busy command before the channel is asked again where the offer ends.
 constexpr std::chrono::milliseconds kWaitSlice{100};
 
+// The process group of the run in progress, -1 when there is none: what a signal that ends the
+// program stops (StopRunningCommand). It is cleared before the run is collected, so that it
+// never names a group whose number the system may give again.
+std::atomic<pid_t> g_running_group{-1};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
 // The milliseconds left until `deadline`, never below 0, for poll().
 int MillisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+// Collects the ended process `pid` into `status` (-1 when it leaves none), once it is no
+// longer the running group.
+void Collect(pid_t pid, int& status) {
+  g_running_group.store(-1);
+  pid_t r;
+  do {
+    r = waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  // A child already collected elsewhere leaves no status: it counts as a failed run.
+  if (r < 0) status = -1;
 }
 
 // Waits for the process `pid` to end until `deadline`; true with its status when it did.
@@ -39,14 +60,15 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status) {
   // A descriptor that becomes readable when the process ends; without one, a short pause.
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
-    pid_t r;
+    // Whether it has ended, without collecting it yet.
+    siginfo_t info{};
+    int r;
     do {
-      r = waitpid(pid, &status, WNOHANG);
+      r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
     } while (r < 0 && errno == EINTR);
-    if (r != 0) {
+    if (r < 0 || info.si_pid == pid) {
       if (pidfd >= 0) close(pidfd);
-      // A child already collected elsewhere leaves no status: it counts as a failed run.
-      if (r < 0) status = -1;
+      Collect(pid, status);
       return true;
     }
     if (Clock::now() >= deadline) break;
@@ -115,27 +137,40 @@ bool CommandPrinter::Start() {
   }
   pid_ = pid;
   input_ = write_end;
+  g_running_group.store(pid);
   return true;
 }
 
 PrinterStatus CommandPrinter::Finish() {
+  // A reader of the pipe of the program's own, which tells once the run has ended whether it
+  // left bytes unread; it changes nothing for the run, which sees the end of its input when
+  // the last writer is closed.
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", input_);
+  const int unread_counter = open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   close(input_);
   input_ = -1;
   int status = -1;
   bool ended = WaitUntil(pid_, Clock::now() + limits_.finish, status);
   if (!ended) {
     if (kill(-pid_, SIGKILL) != 0) kill(pid_, SIGKILL);
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    Collect(pid_, status);
   }
   pid_ = -1;
-  return ended && Succeeded(status) ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
+  int unread = 0;
+  if (unread_counter >= 0) {
+    if (ioctl(unread_counter, FIONREAD, &unread) != 0) unread = 0;
+    close(unread_counter);
+  }
+  if (!ended || !Succeeded(status)) return PrinterStatus::TimeOut;
+  // Status 0 before the whole printout was taken: the printout is lost all the same.
+  return unread > 0 ? PrinterStatus::IoError : PrinterStatus::Accepted;
 }
 
 PrinterStatus CommandPrinter::WriteFailed(int error) {
   const PrinterStatus end = Finish();
-  early_status_ = error == EPIPE && end != PrinterStatus::Accepted ? PrinterStatus::TimeOut
-                                                                   : PrinterStatus::IoError;
+  early_status_ = error == EPIPE && end == PrinterStatus::TimeOut ? PrinterStatus::TimeOut
+                                                                  : PrinterStatus::IoError;
   ended_early_ = true;
   return early_status_;
 }
@@ -184,6 +219,11 @@ PrinterStatus CommandPrinter::EndPrintout() {
   }
   if (pid_ < 0) return PrinterStatus::Accepted;
   return Finish();
+}
+
+void StopRunningCommand() {
+  const pid_t group = g_running_group.load();
+  if (group > 0) kill(-group, SIGKILL);
 }
 
 std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command, CommandLimits limits) {

@@ -35,16 +35,18 @@ class CommandPrinter final : public PrinterDevice {
                      const PrinterOfferEnd& offer_end) override;
 
   // Closes the command's input and waits for it to end, for at most the finish limit; a
-  // command still running then is killed. Accepted when the run ended with status 0 or when
-  // there was no run; TimeOut otherwise. A run whose failure a `Send` already answered ends
-  // with Accepted. The next `Send` starts a new run.
+  // command still running then is killed. Accepted when the run ended with status 0 having
+  // taken the whole printout, or when there was no run; IoError when it ended with status 0
+  // before it had taken the whole printout (whatever its size); TimeOut otherwise. A run whose
+  // failure a `Send` already answered ends with Accepted. The next `Send` starts a new run.
   PrinterStatus EndPrintout() override;
 
  private:
   // Starts a run; false when it cannot be started.
   bool Start();
-  // Closes the input and collects the run's end: Accepted for status 0, TimeOut for any other
-  // status, a signal or a run killed after the finish limit.
+  // Closes the input and collects the run's end: Accepted for status 0, IoError for status 0
+  // with bytes of the printout left unread, TimeOut for any other status, a signal or a run
+  // killed after the finish limit.
   PrinterStatus Finish();
   // Answers a write that failed with `error` and ends the run: a command that stopped reading
   // and ended with a failure is not ready, every other write error is an I/O error.
@@ -59,6 +61,12 @@ class CommandPrinter final : public PrinterDevice {
   bool ended_early_ = false;
   PrinterStatus early_status_ = PrinterStatus::Accepted;
 };
+
+// Kills the process group of the command run in progress, if any: for a signal that ends the
+// program during a printout, so that the command does not go on with a partial printout (a
+// print job of part of a table). Safe to call from a signal handler. A Ctrl+C does not call it:
+// the command then gets what was sent and its input is closed, as at any end of a printout.
+void StopRunningCommand();
 
 // The printer that runs `command` through /bin/sh -c for each printout; a command of blanks
 // only cannot be started.

@@ -7,7 +7,8 @@
 
 namespace console {
 
-// The code page 437 bytes of a UTF-8 text; a character the code page lacks becomes '?'.
+// The code page 437 bytes of a UTF-8 text, read by `NextCodePoint`; a character the code page
+// lacks becomes '?'.
 std::string Cp437(std::string_view utf8);
 
 }  // namespace console

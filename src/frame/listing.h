@@ -10,10 +10,10 @@
 namespace frame {
 
 // The line of diocese `code`, without its line end: for example "  1 Avezzano".
-std::string DioceseLine(int code);
+std::string DiocesiLine(int code);
 
 // Writes the lines of the dioceses whose names contain `text` (case and accents folded; every
 // diocese when `text` is empty) and gives back the exit status: 0, or 1 when none matches.
-int ListDioceses(std::string_view text, std::ostream& out);
+int ListDiocesi(std::string_view text, std::ostream& out);
 
 }  // namespace frame

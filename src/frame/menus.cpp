@@ -2,6 +2,7 @@
 // that draws it.
 #include "frame/menus.h"
 
+#include "console/print_at.h"
 #include "console/printer_device.h"
 #include "tables/printing.h"
 #include "tables/viewer.h"
@@ -10,18 +11,16 @@ namespace frame {
 
 namespace {
 
+using console::PrintAt;
+
 // Shows the wrong-code message on row 23 and blanks the old answer on the prompt's row from
 // column 15, before the prompt is asked again.
 void WrongCode(Program& p, int prompt_row) {
   auto& con = p.con;
   con.SetColour(30);
-  con.MoveCursor(23, 13);
-  con.PrintText(" CODICE SBAGLIATO : RIPETI IL NUMERO DELL'OPZIONE SCELTA ! ");
-  con.PrintNewLine();
-  con.MoveCursor(prompt_row, 15);
+  PrintAt(con, 23, 13, " CODICE SBAGLIATO : RIPETI IL NUMERO DELL'OPZIONE SCELTA ! ");
   con.SetColour(12);
-  con.PrintText(std::string(54, ' '));
-  con.PrintNewLine();
+  PrintAt(con, prompt_row, 15, std::string(54, ' '));
 }
 
 }  // namespace
@@ -32,38 +31,18 @@ Jump MainMenu(Program& p) {
   con.SetColour(4, 0);
   con.ClearScreen();
   con.SetWidth(80);
-  con.MoveCursor(1, 22);
   con.SetColour(14, 4);
-  con.PrintText(std::string(12, ' ') + "MARENSIO" + std::string(12, ' '));
-  con.PrintNewLine();
-  con.MoveCursor(2, 18);
-  con.PrintText(std::string(16, ' ') + "VELDORAN" + std::string(16, ' '));
-  con.PrintNewLine();
-  con.MoveCursor(4, 16);
-  con.PrintText(std::string(19, ' ') + "TESSORIA" + std::string(19, ' '));
-  con.PrintNewLine();
-  con.MoveCursor(5, 16);
-  con.PrintText("            NELLE SCUOLE ITALIANE             ");
-  con.PrintNewLine();
-  con.MoveCursor(7, 24);
-  con.PrintText("  ANNUARIO 2006 (a.s. 05/06) ");
-  con.PrintNewLine();
-  con.MoveCursor(10, 20);
+  PrintAt(con, 1, 22, std::string(12, ' ') + "MARENSIO" + std::string(12, ' '));
+  PrintAt(con, 2, 18, std::string(16, ' ') + "VELDORAN" + std::string(16, ' '));
+  PrintAt(con, 4, 16, std::string(19, ' ') + "TESSORIA" + std::string(19, ' '));
+  PrintAt(con, 5, 16, "            NELLE SCUOLE ITALIANE             ");
+  PrintAt(con, 7, 24, "  ANNUARIO 2006 (a.s. 05/06) ");
   con.SetColour(3);
-  con.PrintText("          1. dati NAZIONALI          ");
-  con.PrintNewLine();
-  con.MoveCursor(12, 20);
-  con.PrintText("        2. dati NORD-CENTRO-SUD      ");
-  con.PrintNewLine();
-  con.MoveCursor(14, 20);
-  con.PrintText("    3. dati per REGIONE PASTORALE    ");
-  con.PrintNewLine();
-  con.MoveCursor(16, 20);
-  con.PrintText("          4. dati per DIOCESI        ");
-  con.PrintNewLine();
-  con.MoveCursor(18, 20);
-  con.PrintText("              5. USCITA              ");
-  con.PrintNewLine();
+  PrintAt(con, 10, 20, "          1. dati NAZIONALI          ");
+  PrintAt(con, 12, 20, "        2. dati NORD-CENTRO-SUD      ");
+  PrintAt(con, 14, 20, "    3. dati per REGIONE PASTORALE    ");
+  PrintAt(con, 16, 20, "          4. dati per DIOCESI        ");
+  PrintAt(con, 18, 20, "              5. USCITA              ");
   for (;;) {
     con.MoveCursor(21, 13);  // label 590
     con.SetColour(9);
@@ -71,7 +50,7 @@ Jump MainMenu(Program& p) {
     if (p.ActionChoice == 1) return Jump::NationalScope;  // label 610
     if (p.ActionChoice == 2) return Jump::AreaScope;
     if (p.ActionChoice == 3) return Jump::RegionScope;
-    if (p.ActionChoice == 4) return Jump::DioceseScope;
+    if (p.ActionChoice == 4) return Jump::DiocesiScope;
     if (p.ActionChoice == 5) con.EndProgram();
     WrongCode(p, 21);  // label 640
   }
@@ -79,27 +58,19 @@ Jump MainMenu(Program& p) {
 
 void ActionMenu(Program& p) {
   auto& con = p.con;
-  con.MoveCursor(12, 23);
   con.SetColour(4, 2);
-  con.PrintText("          1. VISIONE TABELLA         ");
-  con.PrintNewLine();
-  con.MoveCursor(14, 23);
-  con.PrintText(std::string(37, ' '));
-  con.PrintNewLine();
-  con.MoveCursor(16, 23);
-  con.PrintText("    3. VISIONE E STAMPA TABELLA      ");
-  con.PrintNewLine();
-  con.MoveCursor(18, 23);
-  con.PrintText("          4. MENU' PRINCIPALE        ");
-  con.PrintNewLine();
-  con.MoveCursor(20, 23);
-  con.PrintText("              5. USCITA              ");
-  con.PrintNewLine();
+  PrintAt(con, 12, 23, "          1. VISIONE TABELLA         ");
+  // Row 14 is the place of option 2, which is taken (as 3) but not shown: its bar is written
+  // in blanks, so the menu still has a green bar on every other row from 12 to 20.
+  PrintAt(con, 14, 23, std::string(37, ' '));
+  PrintAt(con, 16, 23, "    3. VISIONE E STAMPA TABELLA      ");
+  PrintAt(con, 18, 23, "          4. MENU' PRINCIPALE        ");
+  PrintAt(con, 20, 23, "              5. USCITA              ");
   con.MoveCursor(22, 13);  // label 2010
   con.SetColour(4);
   p.ActionChoice = con.AskNumber("Indicare il numero dell'opzione scelta (1-3-4-5):  ");
   if (p.ActionChoice == 2) p.ActionChoice = 3;
-  if (p.ActionChoice == 2 || p.ActionChoice == 3) p.printer.PrinterEndLine();  // label 2020
+  if (p.ActionChoice == 3) p.printer.PrinterEndLine();  // label 2020
 }
 
 namespace {

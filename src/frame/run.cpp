@@ -21,8 +21,8 @@ Jump Show(Program& p, Jump where) {
       return scopes::AreaScope(p);
     case Jump::RegionScope:
       return scopes::RegionScope(p);
-    case Jump::DioceseScope:
-      return scopes::DioceseScope(p);
+    case Jump::DiocesiScope:
+      return scopes::DiocesiScope(p);
     case Jump::Dispatch:
       return Dispatch(p);
   }

@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 
+#include "console/messages.h"
 #include "console/text.h"
 #include "scopes/register.h"
 
@@ -12,10 +15,13 @@ namespace frame {
 
 namespace {
 
-// The current directory, or "." when it cannot be named.
+// The current directory as a message names it: its path (however long), or, when it has no
+// path to give, why.
 std::string CurrentFolder() {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+  const std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
+  if (path) return console::Printable(path.get());
+  const int error = errno;
+  return "corrente, di cui non si può avere il nome (" + console::SystemErrorText(error) + ")";
 }
 
 }  // namespace

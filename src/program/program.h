@@ -50,7 +50,7 @@ struct Program {
 
 // The screens and menus that control jumps to; none of them returns to the one before. A scope
 // screen that has opened its table jumps to the table-action dispatch.
-enum class Jump { MainMenu, NationalScope, AreaScope, RegionScope, DioceseScope, Dispatch };
+enum class Jump { MainMenu, NationalScope, AreaScope, RegionScope, DiocesiScope, Dispatch };
 
 // Hands a caught error to the active handler: the start-up handler ends with the fatal report
 // of that error (and the `fatal_note` when one is set); the keypress wait's handler resumes at

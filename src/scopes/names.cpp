@@ -1,9 +1,7 @@
-// The region and area name lists, and the folding that lets "trinita" find "SS. Trinità":
-// every text is read as UTF-8 code points and each point is mapped to what it stands for in a
-// search (a base letter, nothing, or itself).
+// The region and area name lists, the region screen's list made from them, and the folding that
+// lets "trinita" find "SS. Trinità": every text is read as UTF-8 code points and each point is
+// mapped to what it stands for in a search (a base letter, nothing, or itself).
 #include "scopes/names.h"
-
-#include <cstdint>
 
 #include "console/cp437.h"
 #include "scopes/register.h"
@@ -25,32 +23,6 @@ bool IsApostrophe(char32_t c) {
   return c == U'\'' || c == U'`' || c == U'\u00B4' || c == U'\u2018' || c == U'\u2019';
 }
 
-// Reads the code point at `i` of `s` and moves `i` past it; a byte that does not start a whole
-// UTF-8 sequence is taken as the code point of the same value.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<std::uint8_t>(s[i]);
-  const int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
-  if (length <= 1 || i + length > s.size()) {
-    ++i;
-    return lead;
-  }
-  char32_t c = lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(s[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += length;
-  return c;
-}
-
 }  // namespace
 
 const std::array<std::string_view, kRegions>& RegionNames() {
@@ -59,6 +31,22 @@ const std::array<std::string_view, kRegions>& RegionNames() {
       "LIGURIA",        "LOMBARDIA",  "MARCHE",    "PIEMONTE", "PUGLIA",         "SARDEGNA",
       "SICILIA",        "TOSCANA",    "TRIVENETO", "UMBRIA"};
   return kNames;
+}
+
+std::string RegionListRow(int row) {
+  // Where each column begins; its code stands right-aligned in the first two places.
+  static constexpr std::size_t kColumnStarts[] = {0, 20, 44, 64};
+  constexpr std::size_t kRowWidth = 79;
+  std::string line;
+  for (int column = 0; column < 4; ++column) {
+    const int code = row + 4 * column;
+    const std::string digits = std::to_string(code);
+    line.resize(kColumnStarts[column], ' ');
+    line += std::string(2 - digits.size(), ' ') + digits + ". ";
+    line += RegionNames()[code - 1];
+  }
+  line.resize(kRowWidth, ' ');
+  return line;
 }
 
 const std::array<std::string_view, kAreas>& AreaNames() {
@@ -72,11 +60,17 @@ std::string DiocesiNameUnfilled(int code) {
   return name;
 }
 
+std::string ListedCode(int code) {
+  std::string digits = std::to_string(code);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), ' ');
+  return digits + ' ';
+}
+
 std::string FoldForSearch(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextCodePoint(utf8, i);
+    const char32_t c = console::NextCodePoint(utf8, i);
     if (c >= U'A' && c <= U'Z') {
       out += static_cast<char>(c - U'A' + U'a');
     } else if (IsApostrophe(c) || (c >= 0x300 && c <= 0x36F)) {
@@ -95,9 +89,9 @@ bool NameContains(std::string_view cp437_name, std::string_view utf8_text) {
          std::string::npos;
 }
 
-std::vector<int> FindDioceses(std::string_view utf8_text) {
+std::vector<int> FindDiocesi(std::string_view utf8_text) {
   std::vector<int> codes;
-  for (int code = 1; code <= kDioceses; ++code)
+  for (int code = 1; code <= kDiocesi; ++code)
     if (NameContains(DiocesiNameUnfilled(code), utf8_text)) codes.push_back(code);
   return codes;
 }

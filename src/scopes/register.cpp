@@ -8,7 +8,7 @@ namespace scopes {
 namespace {
 
 // The names as written in the source, fill spaces included; turned into code page 437 once.
-constexpr const char8_t* kNames[kDioceses] = {
+constexpr const char8_t* kNames[kDiocesi] = {
     u8"Avezzano                       ",                           // 1
     u8"Campobasso Boiano              ",                           // 2
     u8"Chieti Vasto                   ",                           // 3
@@ -239,28 +239,30 @@ constexpr const char8_t* kNames[kDioceses] = {
 
 }  // namespace
 
-const std::array<std::string, kDioceses>& DiocesiNameTable() {
-  static const std::array<std::string, kDioceses> table = [] {
-    std::array<std::string, kDioceses> t;
-    for (int k = 0; k < kDioceses; ++k)
+const std::array<std::string, kDiocesi>& DiocesiNameTable() {
+  static const std::array<std::string, kDiocesi> table = [] {
+    std::array<std::string, kDiocesi> t;
+    for (int k = 0; k < kDiocesi; ++k)
       t[k] = console::Cp437(reinterpret_cast<const char*>(kNames[k]));
     return t;
   }();
   return table;
 }
 
-void LoadRegister(program::Program& p) {
-  p.files.FileOpenInput(program::kRegisterFile, "ANAG06");
-  for (int k = 1; k <= kDioceses; ++k) {
-    p.files.FileReadNumber(program::kRegisterFile);
-    p.files.FileReadNumber(program::kRegisterFile);
-    p.DiocesiStatus[k] = p.files.FileReadNumber(program::kRegisterFile);
+void LoadRegister(program::Program& p) { ReadRegister(p.files, p.DiocesiStatus); }
+
+void ReadRegister(console::Files& files, std::array<float, kDiocesi + 1>& status) {
+  files.FileOpenInput(program::kRegisterFile, "ANAG06");
+  for (int k = 1; k <= kDiocesi; ++k) {
+    files.FileReadNumber(program::kRegisterFile);
+    files.FileReadNumber(program::kRegisterFile);
+    status[k] = files.FileReadNumber(program::kRegisterFile);
   }
 }
 
 void LookUpDiocesiName(program::Program& p, float code) {
   // Each code is compared in turn: casting `code` to int would be undefined for a huge value.
-  for (int k = 1; k <= kDioceses; ++k) {
+  for (int k = 1; k <= kDiocesi; ++k) {
     if (code == k) {
       p.DiocesiName = DiocesiNameTable()[k - 1];
       return;

@@ -4,19 +4,24 @@
 #include <array>
 #include <string>
 
+#include "console/files.h"
 #include "program/program.h"
 
 namespace scopes {
 
-inline constexpr int kDioceses = 226;
+inline constexpr int kDiocesi = 226;
 
 // The 226 diocese names by code (index 0 is code 1), in code page 437, each filled with spaces
 // to 31 characters except the three whose data are included in those of Rome.
-const std::array<std::string, kDioceses>& DiocesiNameTable();
+const std::array<std::string, kDiocesi>& DiocesiNameTable();
 
 // Reads "ANAG06" as file #2: 226 records of three numbers, the third being the status. The
 // file stays open.
 void LoadRegister(program::Program& p);
+
+// The same load into `status` (indexed by diocese code, 1 to 226) from `files`, for the
+// commands that run without the screens; the register stays open as file #2 there too.
+void ReadRegister(console::Files& files, std::array<float, kDiocesi + 1>& status);
 
 // The diocese name lookup (label 5000): sets `DiocesiName` to the name of `code`; a code that is
 // none of 1 to 226 leaves it unchanged.

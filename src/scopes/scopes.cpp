@@ -5,14 +5,20 @@
 #include <string>
 
 #include "console/number.h"
+#include "console/print_at.h"
+#include "scopes/names.h"
 #include "scopes/register.h"
 
 namespace scopes {
 
 namespace {
 
-const std::string kVeldoran = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
-const std::string kAnnuario = "     ANNUARIO ZEB -  edizione 2006     ";
+using console::PrintAt;
+
+// The two lines of the heading that every scope screen begins with: the name, in red on black,
+// and the yearbook's title under it, in green on red; 39 characters each.
+const std::string kHeadingName = std::string(16, ' ') + "VELDORAN" + std::string(15, ' ');
+const std::string kHeadingTitle = "     ANNUARIO ZEB -  edizione 2006     ";
 
 // Whether `x` is one of the whole numbers `low` to `high`. The answer is compared with each of
 // them in turn rather than cast to int: a cast of a huge, infinite or NaN value is undefined.
@@ -20,13 +26,6 @@ bool WholeBetween(float x, int low, int high) {
   for (int k = low; k <= high; ++k)
     if (x == k) return true;
   return false;
-}
-
-// Prints `text` at `row`, `col` and ends the line.
-void PrintAt(program::Program& p, int row, int col, const std::string& text) {
-  p.con.MoveCursor(row, col);
-  p.con.PrintText(text);
-  p.con.PrintNewLine();
 }
 
 // Opens the chosen table data file and goes on into the table-action dispatch.
@@ -43,10 +42,10 @@ program::Jump NationalScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 2, 22, kVeldoran);
+  PrintAt(con, 2, 22, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(p, 4, 22, kAnnuario);
-  PrintAt(p, 7, 22, "             dati NAZIONALI            ");
+  PrintAt(con, 4, 22, kHeadingTitle);
+  PrintAt(con, 7, 22, "             dati NAZIONALI            ");
   p.TableFileName = "N061";
   p.TextFileName = "NT061";
   return OpenTable(p);
@@ -58,18 +57,19 @@ program::Jump AreaScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 1, 22, kVeldoran);
+  PrintAt(con, 1, 22, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(p, 3, 22, kAnnuario);
-  PrintAt(p, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
+  PrintAt(con, 3, 22, kHeadingTitle);
+  PrintAt(con, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
   for (;;) {
     con.SetColour(2, 4);  // label 820
     con.MoveCursor(7, 14);
     p.ActionChoice = con.AskNumber("Indicare il numero della circoscrizione scelta (1-2-3): ");
     if (WholeBetween(p.ActionChoice, 1, 3)) break;
     con.Beep();
-    PrintAt(p, 7, 16, std::string(56, ' '));
+    PrintAt(con, 7, 16, std::string(56, ' '));
   }
+  // The national table is N061, so the areas 1 to 3 have the tables N062 to N064.
   const std::string digit = std::to_string(static_cast<int>(p.ActionChoice) + 1);
   p.TableFileName = "N06" + digit;
   p.TextFileName = "NT06" + digit;
@@ -82,17 +82,14 @@ program::Jump RegionScope(program::Program& p) {
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 1, 22, kVeldoran);
+  PrintAt(con, 1, 22, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(p, 2, 22, kAnnuario);
-  PrintAt(p, 3, 28, " dati per REGIONE PASTORALE ");
-  PrintAt(p, 5, 25, " Codici assegnati alle REGIONI PASTORALI ");
-  for (const char* line :
-       {" 1. ABRUZZO MOLISE   5. EMILIA ROMAGNA       9. MARCHE          13. SICILIA    ",
-        " 2. BASILICATA       6. LAZIO               10. PIEMONTE        14. TOSCANA    ",
-        " 3. CALABRIA         7. LIGURIA             11. PUGLIA          15. TRIVENETO  ",
-        " 4. CAMPANIA         8. LOMBARDIA           12. SARDEGNA        16. UMBRIA     "}) {
-    con.PrintText(line);
+  PrintAt(con, 2, 22, kHeadingTitle);
+  PrintAt(con, 3, 28, " dati per REGIONE PASTORALE ");
+  PrintAt(con, 5, 25, " Codici assegnati alle REGIONI PASTORALI ");
+  // Rows 6 to 9, from where the cursor stands: the 16 regions with their codes, four a row.
+  for (int row = 1; row <= 4; ++row) {
+    con.PrintText(RegionListRow(row));
     con.PrintNewLine();
   }
   float code = 0;
@@ -103,7 +100,7 @@ program::Jump RegionScope(program::Program& p) {
     if (WholeBetween(code, 1, 16)) break;
     con.Beep();
     con.SetColour(2, 4);
-    PrintAt(p, 11, 20, std::string(45, ' '));
+    PrintAt(con, 11, 20, std::string(45, ' '));
   }
   const std::string digits = std::to_string(static_cast<int>(code));
   p.TableFileName = "R06" + digits;
@@ -111,16 +108,16 @@ program::Jump RegionScope(program::Program& p) {
   return OpenTable(p);
 }
 
-program::Jump DioceseScope(program::Program& p) {
+program::Jump DiocesiScope(program::Program& p) {
   auto& con = p.con;
   p.TableLayout = 1;
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
-  PrintAt(p, 1, 21, kVeldoran);
+  PrintAt(con, 1, 21, kHeadingName);
   con.SetColour(2, 4);
-  PrintAt(p, 3, 21, kAnnuario);
-  PrintAt(p, 5, 31, " dati per DIOCESI ");
+  PrintAt(con, 3, 21, kHeadingTitle);
+  PrintAt(con, 5, 31, " dati per DIOCESI ");
   float code = 0;
   for (;;) {
     con.SetColour(4, 2);  // label 1020
@@ -129,7 +126,7 @@ program::Jump DioceseScope(program::Program& p) {
     if (WholeBetween(code, 1, 226)) break;
     con.Beep();
     con.SetColour(2, 4);
-    PrintAt(p, 7, 14, std::string(56, ' '));
+    PrintAt(con, 7, 14, std::string(56, ' '));
   }
   p.DiocesiCode = code;
   const int index = static_cast<int>(p.DiocesiCode);
@@ -155,18 +152,21 @@ program::Jump NoData(program::Program& p) {
   con.Beep();
   con.Beep();
   con.SetColour(20);
-  const bool in_rome = p.DiocesiCode == 79 || p.DiocesiCode == 85 || p.DiocesiCode == 86;
-  PrintAt(p, 12, 20,
-          in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
-                  : "  Questa Diocesi non ha trasmesso i dati !  ");
+  PrintAt(con, 12, 20, std::string(NoDataMessage(p.DiocesiCode)));
   p.files.FileCloseAll();  // label 9520
   con.SetColour(4, 2);
-  PrintAt(p, 15, 23, "          1. MENU' PRINCIPALE        ");
-  PrintAt(p, 17, 23, "              2. USCITA              ");
+  PrintAt(con, 15, 23, "          1. MENU' PRINCIPALE        ");
+  PrintAt(con, 17, 23, "              2. USCITA              ");
   con.MoveCursor(19, 16);
   const float answer = con.AskNumber("Indicare il numero dell'opzione scelta (1-2):  ");
   if (answer == 1) return program::Jump::MainMenu;
   con.EndProgram();
+}
+
+std::string_view NoDataMessage(float code) {
+  const bool in_rome = code == 79 || code == 85 || code == 86;
+  return in_rome ? "  Dati conglobati nella Diocesi di R O M A  "
+                 : "  Questa Diocesi non ha trasmesso i dati !  ";
 }
 
 }  // namespace scopes

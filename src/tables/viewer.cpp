@@ -116,6 +116,8 @@ void ViewTable(program::Program& p) {
     con.MoveCursor(row, 1);
     print_line(field);
   }
+  // The close below is for a page that ended at the end of the file; a page cut at row 13 has
+  // closed the file already, before its wait, and closing a closed file does nothing.
   program::KeypressWait(p);  // label 3400
   files.FileClose(program::kTextFile);
 }

@@ -156,8 +156,9 @@ constexpr TildeRow kTildeRows[] = {
     {23, {Base::kFunction, 11}}, {24, {Base::kFunction, 12}},
 };
 
-// The whole number `text` of decimal digits, or -1 when it is empty or not one.
-int Whole(std::string_view text) {
+// The value of the sequence parameter `text`, up to four decimal digits; -1 when it is empty
+// or not such a number.
+int DecimalParameter(std::string_view text) {
   if (text.empty() || text.size() > 4) return -1;
   int n = 0;
   for (char c : text) {
@@ -282,11 +283,11 @@ std::optional<Input> KeyForSequence(std::string_view sequence) {
   }
   if (intro == '[' && final == 'Z' && parameters.empty()) return NamedKey{Base::kBackTab};
   if (intro == '[' && final == '~') {
-    const int n = Whole(first);
+    const int n = DecimalParameter(first);
     for (const TildeRow& row : kTildeRows) {
       if (row.n != n) continue;
       if (semicolon == std::string_view::npos) return row.key;
-      return WithModifierParameter(row.key, Whole(second));
+      return WithModifierParameter(row.key, DecimalParameter(second));
     }
     return std::nullopt;
   }
@@ -294,10 +295,10 @@ std::optional<Input> KeyForSequence(std::string_view sequence) {
     if (row.final != final) continue;
     if (parameters.empty()) return row.key;
     // "Esc [ 1 ; m X", and the older "Esc O m X".
-    if (semicolon != std::string_view::npos && Whole(first) == 1)
-      return WithModifierParameter(row.key, Whole(second));
+    if (semicolon != std::string_view::npos && DecimalParameter(first) == 1)
+      return WithModifierParameter(row.key, DecimalParameter(second));
     if (intro == 'O' && semicolon == std::string_view::npos)
-      return WithModifierParameter(row.key, Whole(first));
+      return WithModifierParameter(row.key, DecimalParameter(first));
     return std::nullopt;
   }
   return std::nullopt;

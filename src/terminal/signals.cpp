@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "console/printer_command.h"
+
 namespace terminal {
 
 std::atomic<int> g_events{0};
@@ -86,8 +88,10 @@ void Leave() {
 void OnBreak(int) { g_events.fetch_or(kBreakEvent); }
 void OnResize(int) { g_events.fetch_or(kResizeEvent); }
 
-// Fatal signals and crashes: give the terminal back, then die of the signal as usual.
+// Fatal signals and crashes: stop a print command in progress (so that no partial printout
+// goes on to be printed), give the terminal back, then die of the signal as usual.
 void OnFatalSignal(int sig) {
+  console::StopRunningCommand();
   GiveBack();
   signal(sig, SIG_DFL);
   raise(sig);

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/messages.h"
 #include "terminal/keys.h"
 #include "terminal/signals.h"
 
@@ -114,7 +115,7 @@ std::string Terminal::Unusable() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     return "annuario: terminale sconosciuto (TERM non impostata)";
-  const std::string named = std::string("(TERM=") + term + ")";
+  const std::string named = "(TERM=" + console::Printable(term) + ")";
   if (!g_described) {
     int error = 0;
     if (setupterm(term, STDOUT_FILENO, &error) != 0) {  // 0: OK

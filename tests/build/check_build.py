@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 # Parallel jobs of the second build: the machine is shared with other builds.
-JOBS = os.environ.get("ANNUARIO_CHECK_JOBS", "4")
+JOBS = os.environ.get("ANNUARIO_CHECK_JOBS", "2")
 
 
 class CheckFailed(Exception):
@@ -36,8 +36,10 @@ def run(args, **kwargs) -> subprocess.CompletedProcess:
 
 
 def without_test_libraries(source: str, _build: str):
-    """Configures without GoogleTest and Google Benchmark, builds everything that is left and
-    installs it under a staging root: the program, its manual pages and the sample yearbook."""
+    """Configures without GoogleTest and Google Benchmark, builds the program alone (as
+    `make run` does) and installs with `cmake --install`, which builds the manual pages it
+    installs, under a staging root: the program, its pages and the sample yearbook; then builds
+    everything that is left."""
     tmp = tempfile.mkdtemp(prefix="annuario-minimal-")
     try:
         build = os.path.join(tmp, "build")
@@ -48,10 +50,7 @@ def without_test_libraries(source: str, _build: str):
         for note in ("GoogleTest not found", "Google Benchmark not found"):
             if note not in configured.stdout:
                 raise CheckFailed("the configure does not say %r:\n%s" % (note, configured.stdout))
-        run(["cmake", "--build", build, "-j", JOBS])
-        for absent in ("annuario_tests", os.path.join("bench", "annuario_bench")):
-            if os.path.exists(os.path.join(build, absent)):
-                raise CheckFailed(absent + " was built without its library")
+        run(["cmake", "--build", build, "-j", JOBS, "--target", "annuario"])
         env = dict(os.environ, DESTDIR=stage)
         run(["cmake", "--install", build, "--prefix", "/usr", "--strip"], env=env)
         program = os.path.join(stage, "usr", "bin", "annuario")
@@ -64,6 +63,10 @@ def without_test_libraries(source: str, _build: str):
                      ("share", "annuario", "esempio", "README")):
             if not os.path.isfile(os.path.join(stage, "usr", *path)):
                 raise CheckFailed("the install lacks /usr/" + "/".join(path))
+        run(["cmake", "--build", build, "-j", JOBS])
+        for absent in ("annuario_tests", os.path.join("bench", "annuario_bench")):
+            if os.path.exists(os.path.join(build, absent)):
+                raise CheckFailed(absent + " was built without its library")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -7,6 +7,9 @@
 #include <clocale>
 #include <cwchar>
 #include <string>
+#include <string_view>
+
+#include "console/text.h"
 
 namespace {
 
@@ -61,6 +64,34 @@ TEST(Cp437, Utf8Rendering) {
   EXPECT_EQ(Cp437ToUtf8(std::string("a\0b", 3)), "a b");
   EXPECT_EQ(Cp437ToUtf8("\x01\x7F\xFF"), "☺⌂\u00A0");
   EXPECT_EQ(Cp437ToUtf8(""), "");
+}
+
+// The code points `NextCodePoint` reads from `utf8`, one after another.
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string points;
+  for (std::size_t i = 0; i < utf8.size();) points += console::NextCodePoint(utf8, i);
+  return points;
+}
+
+TEST(Cp437, Utf8Reading) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::u32string points;
+  };
+  const Case cases[] = {
+      {"sequences of one to four bytes", "a\u00E0\u2550\U0001F600", U"a\u00E0\u2550\U0001F600"},
+      {"a Latin-1 byte reads as its letter", "citt\xE0", U"citt\u00E0"},
+      {"a lone continuation byte", "a\x80z", U"a\u0080z"},
+      {"a lead byte cut off by the end", "ab\xE2\x95", U"ab\u00E2\u0095"},
+      {"a lead byte before a byte that does not continue it", "\xC3z", U"\u00C3z"},
+      {"a byte that leads no sequence", "\xF8\xFF", U"\u00F8\u00FF"},
+      {"nothing", "", U""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CodePoints(c.utf8), c.points) << c.what;
+  // The screen's texts read the same way: a Latin-1 letter becomes its byte, a point the code
+  // page lacks a '?'.
+  EXPECT_EQ(console::Cp437("\xE0 \u2550 \x80 \xE2\x95"), "\x85 \xCD ? \x83?");
 }
 
 TEST(Cp437, EveryGlyphIsOneCellWide) {

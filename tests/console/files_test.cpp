@@ -499,8 +499,6 @@ TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
     int calls;            // how often the hook runs
     std::string line;     // the line read; empty when the read is stopped
   };
-  // The byte after the line end is there too: otherwise the read would wait to see whether
-  // more LFs follow.
   for (const Case& c : {Case{"regular file", false, "abc\r\nx", "", 1, 0, "abc"},
                         Case{"data waiting in a FIFO", true, "abc\r\nx", "", 1, 0, "abc"},
                         Case{"data coming later", true, "", "abc\r\nx", 0, 1, "abc"},
@@ -531,6 +529,43 @@ TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
     EXPECT_EQ(calls, c.calls) << c.name;
     files.FileCloseAll();
     if (writer >= 0) close(writer);
+    std::filesystem::remove("P");
+  }
+}
+
+// A FIFO whose writer stays open: a read that ends at a line end takes what is there and does
+// not wait for more (the hook, which would stop the wait, never runs); the line feeds and the
+// CR that the writer sends later are still skipped before the next field or line.
+TEST_F(FilesTest, AFifoReadEndsAtALineEndWithoutWaiting) {
+  struct Stop {};
+  struct Case {
+    const char* name;
+    std::string first;  // sent before the first read
+    bool as_numbers;    // the first part read as three numbers, else as a line
+    std::string later;  // sent after it, then one more line is read
+    std::string next;   // that line
+  };
+  for (const Case& c : {Case{"a register record", "1,2,3\r\n", true, "\n4,5,6\r\n", "4,5,6"},
+                        Case{"a record ended by LF alone", "1,2,3\n", true, "\r\nabc\r\n", "abc"},
+                        Case{"a line", "title\r\n", false, "\n\nabc\r\n", "abc"},
+                        Case{"a line and a bare CR", "title\r", false, "\nabc\r\n", "abc"}}) {
+    ASSERT_EQ(mkfifo("P", 0600), 0);
+    const int writer = open("P", O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, c.first.data(), c.first.size()), ssize_t(c.first.size()));
+    console::Files files([] { throw Stop{}; });
+    files.FileOpenInput(1, "P");
+    if (c.as_numbers) {
+      EXPECT_EQ(files.FileReadNumber(1), 1.0f) << c.name;
+      EXPECT_EQ(files.FileReadNumber(1), 2.0f) << c.name;
+      EXPECT_EQ(files.FileReadNumber(1), 3.0f) << c.name;
+    } else {
+      EXPECT_NO_THROW(files.FileReadLine(1)) << c.name;
+    }
+    ASSERT_EQ(write(writer, c.later.data(), c.later.size()), ssize_t(c.later.size()));
+    EXPECT_EQ(files.FileReadLine(1), c.next) << c.name;
+    files.FileCloseAll();
+    close(writer);
     std::filesystem::remove("P");
   }
 }

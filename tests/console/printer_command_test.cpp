@@ -140,6 +140,13 @@ TEST_F(CommandPrinterTest, HowARunEndsGivesTheAnswer) {
        PrinterStatus::Accepted},
       {"stops reading and exits 0", "head -c 10 > /dev/null", kMoreThanAPipe,
        PrinterStatus::IoError, PrinterStatus::Accepted},
+      // A printout that fits in the pipe: no write fails, and the end tells what was lost.
+      {"reads part of a short printout and exits 0", "head -c 3 > /dev/null", line,
+       PrinterStatus::Accepted, PrinterStatus::IoError},
+      {"reads none of a short printout and exits 0", "sleep 0.2", line, PrinterStatus::Accepted,
+       PrinterStatus::IoError},
+      {"reads none of a short printout and exits 1", "sleep 0.2; exit 1", line,
+       PrinterStatus::Accepted, PrinterStatus::TimeOut},
       {"never reads", "sleep 30", kMoreThanAPipe, PrinterStatus::TimeOut, PrinterStatus::TimeOut},
       {"does not end once its input is closed", "cat > /dev/null; sleep 30", line,
        PrinterStatus::Accepted, PrinterStatus::TimeOut},

@@ -541,9 +541,9 @@ class Session:
         self.server.run("kill-session", "-t", self.name, check=False)
 
 
-def child_pids(parent: int) -> List[int]:
-    """Returns the pids whose parent is `parent`."""
-    found = []
+def _process_stats():
+    """Yields (pid, fields) for every process, the fields of /proc/PID/stat after the command
+    name: the state, the parent pid, the process group, ..."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -552,11 +552,28 @@ def child_pids(parent: int) -> List[int]:
                 stat = f.read()
         except OSError:
             continue
-        # The command name in parentheses may hold spaces; the parent pid follows the state.
-        fields = stat[stat.rfind(")") + 2:].split()
-        if len(fields) > 1 and int(fields[1]) == parent:
-            found.append(int(entry))
-    return found
+        # The command name in parentheses may hold spaces.
+        yield int(entry), stat[stat.rfind(")") + 2:].split()
+
+
+def child_pids(parent: int) -> List[int]:
+    """Returns the pids whose parent is `parent`."""
+    return [pid for pid, fields in _process_stats() if len(fields) > 1 and int(fields[1]) == parent]
+
+
+def group_pids(group: int) -> List[int]:
+    """Returns the pids of the live processes (not zombies) of process group `group`."""
+    return [pid for pid, fields in _process_stats()
+            if len(fields) > 2 and int(fields[2]) == group and fields[0] != "Z"]
+
+
+def wait_for(predicate: Callable[[], bool], what: str, timeout: float = DEFAULT_TIMEOUT):
+    """Polls until `predicate` holds; fails, saying `what` was waited for, after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(POLL_INTERVAL)
 
 
 def _quote(arg: str) -> str:
@@ -569,6 +586,18 @@ def stty_is_sane(stty: str) -> bool:
     words = set(re.split(r"[\s;]+", stty))
     return "icanon" in words and "echo" in words and "-icanon" not in words and \
         "-echo" not in words
+
+
+# Under CI (CI=true) every package the tests need is installed, so a missing one is a failure.
+IN_CI = os.environ.get("CI") == "true"
+
+
+def missing_part(case: unittest.TestCase, reason: str):
+    """Ends `case` for want of a real part (a program of a Debian package): a skip on a
+    developer's machine, a failure under CI, where `.ci/run` installs every such package."""
+    if IN_CI:
+        case.fail("under CI: " + reason)
+    case.skipTest(reason)
 
 
 class E2ECase(unittest.TestCase):

@@ -7,7 +7,8 @@ is ended however the run ends. The closing line reads "N passed, N failed, N ski
 
 Usage: run_e2e.py --binary build/annuario [--group NAME ...] [-k PATTERN] [-v]
 Exit status: 0 when every test passed, 1 otherwise, 77 when tmux is missing or every test was
-skipped (a real part the tests need, such as the print service, is missing).
+skipped (a real part the tests need, such as the print service, is missing); under CI (CI=true)
+a missing part is a failure instead.
 """
 
 import argparse
@@ -49,7 +50,8 @@ def main():
         return 1
     if shutil.which("tmux") is None:
         print("run_e2e: tmux is missing (Debian package tmux); end-to-end tests not run")
-        return SKIPPED_STATUS
+        # Under CI every package the tests need is installed: a missing one is a failure.
+        return 1 if harness.IN_CI else SKIPPED_STATUS
 
     loader = unittest.TestLoader()
     if args.patterns:

@@ -25,6 +25,11 @@ UNOPENABLE = ("annuario: non si riesce ad aprire il file ANAG06 (l'anagrafe dell
               "nella cartella %s; per un'altra cartella: annuario --dati CARTELLA")
 
 
+# A folder name that would retitle the terminal and turn its text red, and how messages show it.
+HOSTILE = "nowhere\x1b]2;PWNED\x07\x1b[31m"
+HOSTILE_SHOWN = "nowhere\\e]2;PWNED\\a\\e[31m"
+
+
 def yearbook_named(folder: str, tag: str) -> str:
     """Writes a yearbook whose national table reads `tag` in every line."""
     fixtures.yearbook(folder, national=0)
@@ -78,6 +83,9 @@ class DataFolderTest(E2ECase):
         with open(a_file, "w") as f:
             f.write("x")
         missing = os.path.join(self.tmp, "missing")
+        loop = os.path.join(self.tmp, "loop")
+        os.symlink("loop", loop)
+        too_long = os.path.join(self.tmp, "x" * 300)
         cases = [
             # what, the arguments, the environment, what stderr says
             ("missing folder", ["--dati", missing], {},
@@ -97,6 +105,20 @@ class DataFolderTest(E2ECase):
              "annuario: --dati vuole il nome di una cartella\n"),
             ("--dati with an empty folder", ["--dati="], {},
              "annuario: --dati vuole il nome di una cartella\n"),
+            # Control bytes of a name are shown escaped, never sent to the terminal.
+            ("a hostile name", ["--dati", "/" + HOSTILE], {},
+             "annuario: impossibile entrare nella cartella /%s indicata da --dati: non esiste\n"
+             % HOSTILE_SHOWN),
+            ("a hostile name from the environment", [], {"ANNUARIO_DATI": "/" + HOSTILE},
+             "annuario: impossibile entrare nella cartella /%s indicata da ANNUARIO_DATI: "
+             "non esiste\n" % HOSTILE_SHOWN),
+            # System causes in Italian.
+            ("a loop of symbolic links", ["--dati", loop], {},
+             "annuario: impossibile entrare nella cartella %s indicata da --dati: troppi "
+             "collegamenti simbolici (probabilmente un anello)\n" % loop),
+            ("a name too long", ["--dati", too_long], {},
+             "annuario: impossibile entrare nella cartella %s indicata da --dati: "
+             "nome troppo lungo\n" % too_long),
         ]
         for what, args, env, message in cases:
             with self.subTest(what):
@@ -127,6 +149,7 @@ class DataFolderTest(E2ECase):
         os.makedirs(os.path.join(not_a_file, "ANAG06"))
         short = self.folder("short_register")
         fixtures.write_register(short, records=100)
+        hostile = self.folder(HOSTILE)
         cases = [
             # what, where it starts, the arguments, the error, the line after the report
             ("started elsewhere", self.elsewhere, [], 53, MISSING % real(self.elsewhere)),
@@ -134,6 +157,8 @@ class DataFolderTest(E2ECase):
              MISSING % real(self.elsewhere)),
             ("ANAG06 is a folder", not_a_file, [], 75, UNOPENABLE % real(not_a_file)),
             ("a short register needs no explanation", short, [], 62, None),
+            ("a hostile folder name", self.tmp, ["--dati", HOSTILE], 53,
+             MISSING % real(hostile).replace(HOSTILE, HOSTILE_SHOWN)),
         ]
         for what, start, args, number, explanation in cases:
             with self.subTest(what):
@@ -143,6 +168,46 @@ class DataFolderTest(E2ECase):
                 after = re.escape(explanation) + r"\n" if explanation else ""
                 self.assertRegex(s.stderr(), r"\A" + report + after + r"\Z")
                 s.close()
+
+    def test_a_register_from_a_fifo_whose_writer_stays_open_is_complete_at_its_last_line(self):
+        # The whole register in the FIFO's pipe, and its writer still there: the register ends
+        # at the CR LF of its last record, and the title screen follows without more bytes.
+        data = fixtures.yearbook(self.folder("fifo_register"))
+        register = os.path.join(data, "ANAG06")
+        with open(register, "rb") as f:
+            records = f.read()
+        self.assertTrue(records.endswith(b"\r\n"))
+        os.remove(register)
+        writer = fixtures.silent_fifo(register)
+        self.addCleanup(os.close, writer)
+        os.write(writer, records)
+        s = self.start(data)
+        harness.wait_title(s)
+        s.keys("Space")
+        wait_main_menu(s)
+        s.answer("5")
+        self.assert_ended_cleanly(s)
+
+    def test_a_folder_too_long_to_name_is_named_all_the_same(self):
+        # Deeper than the longest path the kernel names at once (4096 bytes).
+        part = "p" * 200
+        depth = 25
+        base = os.open(self.elsewhere, os.O_RDONLY)
+        try:
+            for _ in range(depth):
+                os.mkdir(part, dir_fd=base)
+                inner = os.open(part, os.O_RDONLY, dir_fd=base)
+                os.close(base)
+                base = inner
+        finally:
+            os.close(base)
+        deep = real(self.elsewhere) + ("/" + part) * depth
+        self.assertGreater(len(deep), 4096)
+        steps = " && ".join(["cd -P " + "/".join([part] * 5)] * (depth // 5))
+        s = self.start(self.elsewhere, shell=steps)
+        self.assert_ended_cleanly(s, 1)
+        self.assertRegex(s.stderr(), r"\AError 53  at pgm-ctr: [0-9]+ \n" +
+                         re.escape(MISSING % deep) + r"\n\Z")
 
 
 class DioceseListTest(E2ECase):
@@ -192,11 +257,14 @@ class DioceseListTest(E2ECase):
                               stdin=subprocess.DEVNULL, timeout=10)
         self.assertEqual(proc.stdout.decode(), " 49 SS. Trinità Di Cava Dè Tirreni\n")
 
-    def test_no_match_ends_with_status_1_and_prints_nothing(self):
-        for text in ["xyz", "trinitaa", "Roma Nord"]:
+    def test_no_match_ends_with_status_1_and_says_so_on_stderr(self):
+        for text, shown in [("xyz", "xyz"), ("trinitaa", "trinitaa"), ("Roma Nord", "Roma Nord"),
+                            ("\x1b[31mrosso", "\\e[31mrosso")]:
             with self.subTest(text):
                 proc = list_dioceses(text)
-                self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (1, b"", b""))
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr.decode()),
+                                 (1, b"", 'annuario: nessuna diocesi ha un nome che contiene '
+                                  '"%s"\n' % shown))
 
     def test_the_list_names_each_diocese_as_the_diocese_screen_does(self):
         # The screen shows the name with its fill: compare without it.

@@ -165,21 +165,24 @@ class ExitsTest(E2ECase):
         self.assertLess(len(paper), len(whole))
         self.assertEqual(paper, whole[:len(paper)])
 
-    def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):
+    def long_table(self):
+        """Writes a yearbook whose national table of 2000 lines makes a printout longer than a
+        pipe holds; returns its folder, the table's lines and a folder for a command's files."""
         data = self.folder("long_table")
         fixtures.write_register(data)
         lines = fixtures.table_lines("N061", 2000)
         fixtures.write_table(data, "N061", "NT061", lines, ["Nota"])
-        out = self.folder("out")
+        return data, lines, self.folder("out")
+
+    def test_ctrl_c_during_a_command_printout_lets_the_command_finish(self):
+        data, lines, out = self.long_table()
         # The command takes its input only after 2 s, so that the printout, longer than a pipe
         # holds, is still going when Ctrl+C comes.
         s = self.start(data, printer="|: > {0}/started; sleep 2; cat > {0}/paper; : > {0}/done"
                        .format(out))
         start_national_printout(s)
-        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
-        while not os.path.exists(os.path.join(out, "started")):
-            self.assertLess(time.monotonic(), deadline, "the print command did not start")
-            time.sleep(harness.POLL_INTERVAL)
+        harness.wait_for(lambda: os.path.exists(os.path.join(out, "started")),
+                         "the print command to start")
         s.keys("C-c")
         self.assert_ended_cleanly(s, 0)
         # The command was not interrupted with the program, and the program waited for it.
@@ -190,6 +193,31 @@ class ExitsTest(E2ECase):
         self.assertGreater(len(paper), 0)
         self.assertLess(len(paper), len(whole), "the printout ended at the Ctrl+C")
         self.assertEqual(paper, whole[:len(paper)])
+
+    def test_a_signal_during_a_command_printout_stops_the_command(self):
+        # A command that takes 1 KB every 0.2 s of a printout longer than a pipe holds, from a
+        # shell that has a child: SIGTERM ends the program and the command's whole process
+        # group with it, so that it takes no more bytes and hands no partial printout on.
+        data, lines, out = self.long_table()
+        paper = os.path.join(out, "paper")
+        s = self.start(data, printer="|echo $$ > {0}/group; while [ $(head -c 1024 | "
+                       "tee -a {0}/paper | wc -c) -gt 0 ]; do sleep 0.2; done; : > {0}/done"
+                       .format(out))
+        start_national_printout(s)
+        harness.wait_for(lambda: os.path.exists(paper) and os.path.getsize(paper) >= 2048,
+                         "the print command to take 2 KB")
+        with open(os.path.join(out, "group")) as f:
+            group = int(f.read())
+        os.kill(s.program_pid(), signal.SIGTERM)
+        self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM)
+        self.assert_ended_cleanly(s, 128 + signal.SIGTERM)
+        harness.wait_for(lambda: not harness.group_pids(group),
+                         "the end of the command's process group")
+        taken = os.path.getsize(paper)
+        time.sleep(1.0)  # what a command still reading would have taken meanwhile: 5 KB
+        self.assertEqual(os.path.getsize(paper), taken, "the command took more bytes")
+        self.assertFalse(os.path.exists(os.path.join(out, "done")))
+        self.assertLess(taken, len(printout(lines, ["Nota"]).encode("utf-8")))
 
     def test_signals_restore_the_terminal(self):
         fifo = os.path.join(self.folder("printer"), "fifo")
@@ -263,6 +291,7 @@ class ExitsTest(E2ECase):
             ("no-such-terminal", "terminale sconosciuto (TERM=no-such-terminal)"),
             ("dumb", "il terminale non sa posizionare il cursore (TERM=dumb)"),
             ("", "terminale sconosciuto (TERM non impostata)"),
+            ("x\x1b]2;PWNED\x07", "terminale sconosciuto (TERM=x\\e]2;PWNED\\a)"),
         ]
         for term, says in cases:
             with self.subTest(term=term):
@@ -335,23 +364,27 @@ class ExitsTest(E2ECase):
                     self.assertEqual(proc.stdout, b"")
 
     def test_an_unknown_printer_encoding_is_told_before_the_terminal_is_touched(self):
-        master, slave = pty.openpty()
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        before = termios.tcgetattr(slave)
-        env = dict(os.environ, ANNUARIO_PRINTER_ENCODING="latin1", TERM="xterm-256color")
-        proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave, stdout=slave,
-                              stderr=subprocess.PIPE, env=env, timeout=10)
-        self.assertEqual(proc.returncode, 2)
-        self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=latin1 "
-                         "sconosciuta (valori ammessi: utf-8, cp437)\n")
-        self.assertEqual(termios.tcgetattr(slave), before)
-        os.set_blocking(master, False)
-        try:
-            written = os.read(master, 4096)
-        except BlockingIOError:
-            written = b""
-        self.assertEqual(written, b"", "nothing is written on the terminal")
+        # The value as given, and as the message shows it: its control bytes escaped.
+        for value, shown in [("latin1", "latin1"),
+                             ("\x1b]2;PWNED\x07\x1b[31m", "\\e]2;PWNED\\a\\e[31m")]:
+            with self.subTest(shown):
+                master, slave = pty.openpty()
+                self.addCleanup(os.close, master)
+                self.addCleanup(os.close, slave)
+                before = termios.tcgetattr(slave)
+                env = dict(os.environ, ANNUARIO_PRINTER_ENCODING=value, TERM="xterm-256color")
+                proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave,
+                                      stdout=slave, stderr=subprocess.PIPE, env=env, timeout=10)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=%s "
+                                 "sconosciuta (valori ammessi: utf-8, cp437)\n" % shown)
+                self.assertEqual(termios.tcgetattr(slave), before)
+                os.set_blocking(master, False)
+                try:
+                    written = os.read(master, 4096)
+                except BlockingIOError:
+                    written = b""
+                self.assertEqual(written, b"", "nothing is written on the terminal")
 
     def test_help_and_version(self):
         cases = [

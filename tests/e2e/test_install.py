@@ -1,9 +1,10 @@
-"""End-to-end test of a staged install: `make install DESTDIR=... PREFIX=/usr` from the build
-that made the program under test, then the installed files and the installed program run on the
-installed sample yearbook, as the README tells a new user to try it.
+"""End-to-end tests of the install: a staged `make install DESTDIR=... PREFIX=/usr` from the
+build that made the program under test, then the installed files and the installed program run
+on the installed sample yearbook, as the README tells a new user to try it; and `make install`
+then `make uninstall` under another prefix.
 
 Data: the source tree (two folders above this file), the build folder (the one holding the
-program under test and its CMakeCache.txt), and a staging root in the test's temporary folder.
+program under test and its CMakeCache.txt), and staging roots in the test's temporary folder.
 """
 
 import filecmp
@@ -30,25 +31,51 @@ def rendered(page: str) -> list:
     return [line.strip() for line in proc.stdout.decode("utf-8").splitlines()]
 
 
+def make(case: unittest.TestCase, build: str, target: str, *settings: str) -> str:
+    """Runs `make TARGET` of the source tree on `build` with the settings (NAME=VALUE) and
+    returns its output; fails the case when it does not succeed."""
+    # A make of our own, not a part of the make that may be running the tests.
+    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+    proc = subprocess.run(["make", "-s", "-C", SOURCE, target, "BUILD=" + build, "JOBS=2"] +
+                          list(settings), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          env=env, timeout=900)
+    output = proc.stdout.decode(errors="replace")
+    case.assertEqual(proc.returncode, 0, "make %s:\n%s" % (target, output))
+    return output
+
+
+def project_version(build: str) -> str:
+    """Returns the version that the build's CMake project holds."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M).group(1)
+
+
+def build_of_program(case: unittest.TestCase) -> str:
+    """Returns the build folder of the program under test; skips the case without one."""
+    build = os.path.dirname(os.path.abspath(harness.BINARY))
+    if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
+        case.skipTest("the program under test is not in a build folder")
+    return build
+
+
+def files_under(root: str) -> list:
+    """Returns the paths, from `root`, of everything under it that is not a folder."""
+    found = []
+    for folder, _, names in os.walk(root):
+        found += [os.path.relpath(os.path.join(folder, n), root) for n in names]
+    return sorted(found)
+
+
 class InstallTest(E2ECase):
     """One staged install, looked at from every side."""
 
     def setUp(self):
         super().setUp()
-        self.build = os.path.dirname(os.path.abspath(harness.BINARY))
-        if not os.path.exists(os.path.join(self.build, "CMakeCache.txt")):
-            self.skipTest("the program under test is not in a build folder")
+        self.build = build_of_program(self)
         if shutil.which("groff") is None:
-            self.skipTest("groff is missing (Debian package groff-base)")
+            harness.missing_part(self, "groff is missing (Debian package groff-base)")
         self.stage = self.folder("stage")
-        # A make of our own, not a part of the make that may be running the tests.
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-        proc = subprocess.run(["make", "-s", "-C", SOURCE, "install", "BUILD=" + self.build,
-                               "DESTDIR=" + self.stage, "PREFIX=/usr", "JOBS=2"],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
-                              timeout=600)
-        self.assertEqual(proc.returncode, 0, proc.stdout.decode(errors="replace"))
+        make(self, self.build, "install", "DESTDIR=" + self.stage, "PREFIX=/usr")
         self.usr = os.path.join(self.stage, "usr")
         self.program = os.path.join(self.usr, "bin", "annuario")
         self.sample = os.path.join(self.usr, "share", "annuario", "esempio")
@@ -70,7 +97,7 @@ class InstallTest(E2ECase):
             with open(os.path.join(self.sample, "README"), encoding="utf-8") as f:
                 readme = f.read()
             self.assertIn("I DATI SONO INVENTATI", readme)
-            self.assertIn("annuario --dati /usr/local/share/annuario/esempio", readme)
+            self.assertIn("annuario --dati /usr/share/annuario/esempio\n", readme)
 
         listed = subprocess.run([self.program, "--diocesi"], stdout=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, check=True).stdout.decode()
@@ -79,7 +106,20 @@ class InstallTest(E2ECase):
         pages = {"English": os.path.join(self.usr, "share", "man", "man1", "annuario.1"),
                  "Italian": os.path.join(self.usr, "share", "man", "it", "man1", "annuario.1")}
         regions = {}
+        version = project_version(self.build)
+        shown = subprocess.run([self.program, "--version"], stdout=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, check=True).stdout.decode()
+        self.assertEqual(shown, "annuario %s\n" % version)
         for language, page in pages.items():
+            with self.subTest("the %s manual page names this version and the sample's folder"
+                              % language):
+                with open(page, encoding="utf-8") as f:
+                    source = f.read()
+                heading = re.search(r"^\.TH .*$", source, re.M).group(0)
+                self.assertIn('"annuario %s"' % version, heading)
+                self.assertEqual([l for l in source.splitlines() if "/usr/local" in l], [])
+                self.assertNotIn("@", source.replace("\\[at]", ""))
+                self.assertIn("annuario \\-\\-dati /usr/share/annuario/esempio\n", source)
             with self.subTest("the %s manual page lists every code" % language):
                 lines = rendered(page)
                 missing = [d for d in dioceses if d.strip() not in lines]
@@ -103,6 +143,33 @@ class InstallTest(E2ECase):
             for language, lines in regions.items():
                 self.assertEqual([l for l in lines if l not in ("1 NORD", "2 CENTRO", "3 SUD")],
                                  shown, language)
+
+
+class UninstallTest(E2ECase):
+    """`make install` and then `make uninstall` with the same PREFIX and DESTDIR."""
+
+    def test_uninstall_takes_back_what_install_put(self):
+        build = build_of_program(self)
+        stage = self.folder("stage")
+        settings = ("DESTDIR=" + stage, "PREFIX=/opt/ann")
+        make(self, build, "install", *settings)
+        installed = files_under(stage)
+        self.assertIn("opt/ann/bin/annuario", installed)
+        self.assertIn("opt/ann/share/annuario/esempio/ANAG06", installed)
+        for page in ("opt/ann/share/man/man1/annuario.1", "opt/ann/share/man/it/man1/annuario.1",
+                     "opt/ann/share/annuario/esempio/README"):
+            with open(os.path.join(stage, page), encoding="utf-8") as f:
+                text = f.read()
+            self.assertEqual([l for l in text.splitlines() if "/usr/local" in l], [], page)
+            self.assertIn("/opt/ann/share/annuario/esempio", text, page)
+        # A file of someone else's in a folder the install shares stays.
+        other = os.path.join(stage, "opt", "ann", "bin", "other")
+        with open(other, "w") as f:
+            f.write("not annuario's\n")
+
+        make(self, build, "uninstall", *settings)
+        self.assertEqual(files_under(stage), ["opt/ann/bin/other"])
+        self.assertFalse(os.path.exists(os.path.join(stage, "opt", "ann", "share", "annuario")))
 
 
 if __name__ == "__main__":

@@ -49,7 +49,7 @@ class PrintServiceTest(E2ECase):
 
     def setUp(self):
         if self.service is None:
-            self.skipTest(self.reason)
+            harness.missing_part(self, self.reason)
         super().setUp()
         self.data = self.folder("yearbook")
         fixtures.write_register(self.data)

@@ -144,6 +144,11 @@ class PrintingTest(E2ECase):
             ("a FIFO whose reader never reads", "STAMPANTE NON PRONTA"),
             ("a command that writes and fails", "STAMPANTE NON PRONTA"),
             ("no printer set and no lp on the PATH", "STAMPANTE NON PRONTA"),
+            # Commands that end with status 0 before they have taken the whole printout,
+            # which fits in the pipe, so that no write fails.
+            ("|true", "ERRORE DELLA STAMPANTE"),
+            ("|exit 0", "ERRORE DELLA STAMPANTE"),
+            ("|head -c 100 > FILE", "ERRORE DELLA STAMPANTE"),
         ]
         for what, cause in cases:
             with self.subTest(what):
@@ -214,6 +219,8 @@ class PrintingTest(E2ECase):
         if what == "a command that writes and fails":
             return "|echo x; echo x >&2; exit 3", None
         base = self.folder("printer-%d" % len(os.listdir(self.tmp)))
+        if what.startswith("|"):
+            return what.replace("FILE", os.path.join(base, "got")), None
         if what == "no printer set and no lp on the PATH":
             return None, {"ANNUARIO_PRINTER": None, "PATH": base}
         if what == "a folder that does not exist":

@@ -8,6 +8,7 @@ and blink.
 """
 
 import unittest
+from typing import List, NamedTuple, Optional, Tuple
 
 import fixtures
 from harness import (ACTION_PROMPT, AREA_PROMPT, BLACK, CYAN, DIOCESE_PROMPT, GREEN,
@@ -82,6 +83,77 @@ REGION_LIST = [
 NOT_SENT = "  Questa Diocesi non ha trasmesso i dati !  "
 IN_ROME = "  Dati conglobati nella Diocesi di R O M A  "
 
+# A text on a screen: row, column, text, foreground and background (None: not checked).
+Text = Tuple[int, int, str, Optional[int], Optional[int]]
+
+
+class CodeScreen(NamedTuple):
+    """A scope screen that asks for a code: how it is reached and what it shows."""
+    name: str
+    choice: str  # the main-menu answer that leads to it
+    texts: List[Text]  # what stands above the prompt
+    empty_rows: List[int]  # rows that are empty while it asks
+    prompt: Text
+    refused: List[str]  # answers it refuses, one after the other
+    blanked: int  # the blanks behind the prompt once a refused answer is wiped
+    after_refusal: List[Text]  # what stands after each refusal
+    empty_after_refusal: List[int]
+    accepted: str
+    after_accepting: List[Text]  # what stands above the table-action menu
+    action_menu: bool  # whether the table-action menu is checked too
+    table: str  # the table data file that answer 1 then shows
+
+
+CODE_SCREENS = [
+    CodeScreen(
+        name="area", choice="2",
+        texts=[(1, 22, VELDORAN, RED, BLACK), (3, 22, ANNUARIO, GREEN, RED),
+               (5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)", GREEN,
+                RED)],
+        empty_rows=[],
+        prompt=(7, 14, AREA_PROMPT, GREEN, RED),
+        refused=["4", "-1"],  # answers of up to two characters are wiped
+        blanked=2,
+        after_refusal=[(7, 14, AREA_PROMPT + "  ", GREEN, RED)],
+        empty_after_refusal=[8],
+        accepted="2",
+        after_accepting=[(7, 14, AREA_PROMPT + "2", GREEN, RED)],
+        action_menu=True,
+        table="N063"),
+    CodeScreen(
+        name="region", choice="3",
+        texts=[(1, 22, VELDORAN, RED, BLACK), (2, 22, ANNUARIO, GREEN, RED),
+               (3, 28, " dati per REGIONE PASTORALE ", GREEN, RED),
+               (5, 25, " Codici assegnati alle REGIONI PASTORALI ", GREEN, RED)] +
+              [(row, 1, text, GREEN, RED) for row, text in enumerate(REGION_LIST, start=6)],
+        empty_rows=[10],
+        prompt=(11, 20, REGION_PROMPT, RED, GREEN),
+        refused=["17"],
+        blanked=2,
+        # What the blanking left behind the new prompt is green on red.
+        after_refusal=[(11, 20, REGION_PROMPT, RED, GREEN), (11, 62, "   ", None, RED)],
+        empty_after_refusal=[],
+        accepted="10",
+        after_accepting=[(11, 20, REGION_PROMPT + "10", RED, GREEN)],
+        action_menu=False,
+        table="R0610"),
+    CodeScreen(
+        name="diocese", choice="4",
+        texts=[(1, 21, VELDORAN, RED, BLACK), (3, 21, ANNUARIO, GREEN, RED),
+               (5, 31, " dati per DIOCESI ", GREEN, RED)],
+        empty_rows=[],
+        prompt=(7, 15, DIOCESE_PROMPT, RED, GREEN),
+        refused=["227"],
+        blanked=3,
+        after_refusal=[(7, 14, " ", None, RED), (7, 15, DIOCESE_PROMPT, RED, GREEN)],
+        empty_after_refusal=[],
+        accepted="1",
+        after_accepting=[(9, 1, "D i o c e s i  di :", RED, GREEN), (9, 20, " " * 9, None, GREEN),
+                         (9, 29, "Avezzano".ljust(31), RED, GREEN), (9, 60, " " * 21, None, None)],
+        action_menu=True,
+        table="D061"),
+]
+
 
 class ScreensTest(E2ECase):
     """The title screen, the menus and the scope screens."""
@@ -90,6 +162,12 @@ class ScreensTest(E2ECase):
         super().setUp()
         self.data = fixtures.yearbook(self.folder("yearbook"), statuses={24: 0, 79: 0, 85: 0},
                                       regions=(10,), dioceses=(1, 86), short_dioceses=(11,))
+
+    def assert_texts(self, screen, texts):
+        """Asserts each (row, column, text, foreground, background) of `texts`; a colour given
+        as None is not checked."""
+        for row, col, text, fg, bg in texts:
+            self.assert_text(screen, row, col, text, fg=fg, bg=bg)
 
     def assert_action_menu(self, screen):
         """Asserts the table-action menu in red on green."""
@@ -190,82 +268,35 @@ class ScreensTest(E2ECase):
         s.answer("1")
         s.wait_text(1, 1, fixtures.table_line("N061", 1))
 
-    def test_area_screen_refuses_a_code_then_opens_the_centre(self):
-        s = self.start(self.data)
-        to_main_menu(s)
-        s.answer("2")
-        screen = wait_prompt(s, 7, 14, AREA_PROMPT, what="the area prompt")
-        self.assert_text(screen, 1, 22, VELDORAN, fg=RED, bg=BLACK)
-        self.assert_text(screen, 3, 22, ANNUARIO, fg=GREEN, bg=RED)
-        self.assert_text(screen, 5, 15,
-                         " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)",
-                         fg=GREEN, bg=RED)
-        self.assert_text(screen, 7, 14, AREA_PROMPT, fg=GREEN, bg=RED)
-        for answer in ("4", "-1"):  # answers of up to two characters are wiped
-            s.type(answer)
-            wait_prompt(s, 7, 14, AREA_PROMPT, answer, "the echo of %r" % answer)
-            s.keys("Enter")
-            screen = wait_prompt(s, 7, 14, AREA_PROMPT + "  ", what="the blanked answer")
-            self.assert_text(screen, 7, 14, AREA_PROMPT + "  ", fg=GREEN, bg=RED)
-            self.assertEqual(screen.line(8), "")
-        s.answer("2")
-        screen = wait_action_menu(s)
-        self.assert_text(screen, 7, 14, AREA_PROMPT + "2", fg=GREEN, bg=RED)
-        self.assert_action_menu(screen)
-        s.answer("1")
-        s.wait_text(1, 1, fixtures.table_line("N063", 1))
-
-    def test_region_screen_refuses_a_code_then_opens_region_10(self):
-        s = self.start(self.data)
-        to_main_menu(s)
-        s.answer("3")
-        screen = wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
-        self.assert_text(screen, 1, 22, VELDORAN, fg=RED, bg=BLACK)
-        self.assert_text(screen, 2, 22, ANNUARIO, fg=GREEN, bg=RED)
-        self.assert_text(screen, 3, 28, " dati per REGIONE PASTORALE ", fg=GREEN, bg=RED)
-        self.assert_text(screen, 5, 25, " Codici assegnati alle REGIONI PASTORALI ", fg=GREEN,
-                         bg=RED)
-        for row, text in enumerate(REGION_LIST, start=6):
-            self.assert_text(screen, row, 1, text, fg=GREEN, bg=RED)
-        self.assertEqual(screen.line(10), "")
-        self.assert_text(screen, 11, 20, REGION_PROMPT, fg=RED, bg=GREEN)
-        s.type("17")
-        wait_prompt(s, 11, 20, REGION_PROMPT, "17", "the echo of 17")
-        s.keys("Enter")
-        screen = wait_prompt(s, 11, 20, REGION_PROMPT + "  ", what="the blanked answer")
-        self.assert_text(screen, 11, 20, REGION_PROMPT, fg=RED, bg=GREEN)
-        # What the blanking left behind the new prompt is green on red.
-        self.assert_text(screen, 11, 62, "   ", bg=RED)
-        s.answer("10")
-        screen = wait_action_menu(s)
-        self.assert_text(screen, 11, 20, REGION_PROMPT + "10", fg=RED, bg=GREEN)
-        s.answer("1")
-        s.wait_text(1, 1, fixtures.table_line("R0610", 1))
-
-    def test_diocese_screen_refuses_a_code_then_names_avezzano(self):
-        s = self.start(self.data)
-        to_main_menu(s)
-        s.answer("4")
-        screen = wait_prompt(s, 7, 15, DIOCESE_PROMPT, what="the diocese prompt")
-        self.assert_text(screen, 1, 21, VELDORAN, fg=RED, bg=BLACK)
-        self.assert_text(screen, 3, 21, ANNUARIO, fg=GREEN, bg=RED)
-        self.assert_text(screen, 5, 31, " dati per DIOCESI ", fg=GREEN, bg=RED)
-        self.assert_text(screen, 7, 15, DIOCESE_PROMPT, fg=RED, bg=GREEN)
-        s.type("227")
-        wait_prompt(s, 7, 15, DIOCESE_PROMPT, "227", "the echo of 227")
-        s.keys("Enter")
-        screen = wait_prompt(s, 7, 15, DIOCESE_PROMPT + "   ", what="the blanked answer")
-        self.assert_text(screen, 7, 14, " ", bg=RED)
-        self.assert_text(screen, 7, 15, DIOCESE_PROMPT, fg=RED, bg=GREEN)
-        s.answer("1")
-        screen = wait_action_menu(s)
-        self.assert_text(screen, 9, 1, "D i o c e s i  di :", fg=RED, bg=GREEN)
-        self.assert_text(screen, 9, 20, " " * 9, bg=GREEN)
-        self.assert_text(screen, 9, 29, "Avezzano".ljust(31), fg=RED, bg=GREEN)
-        self.assertEqual(screen.text(9, 60, 21), " " * 21)
-        self.assert_action_menu(screen)
-        s.answer("1")
-        s.wait_text(1, 1, fixtures.table_line("D061", 1))
+    def test_scope_screens_refuse_a_code_then_open_the_chosen_table(self):
+        for case in CODE_SCREENS:
+            with self.subTest(case.name):
+                s = self.start(self.data)
+                to_main_menu(s)
+                s.answer(case.choice)
+                row, col, prompt, fg, bg = case.prompt
+                screen = wait_prompt(s, row, col, prompt, what="the %s prompt" % case.name)
+                self.assert_texts(screen, case.texts)
+                self.assert_text(screen, row, col, prompt, fg=fg, bg=bg)
+                for empty in case.empty_rows:
+                    self.assertEqual(screen.line(empty), "", screen.dump())
+                for answer in case.refused:
+                    s.type(answer)
+                    wait_prompt(s, row, col, prompt, answer, "the echo of %r" % answer)
+                    s.keys("Enter")
+                    screen = wait_prompt(s, row, col, prompt + " " * case.blanked,
+                                         what="the blanked answer")
+                    self.assert_texts(screen, case.after_refusal)
+                    for empty in case.empty_after_refusal:
+                        self.assertEqual(screen.line(empty), "", screen.dump())
+                s.answer(case.accepted)
+                screen = wait_action_menu(s)
+                self.assert_texts(screen, case.after_accepting)
+                if case.action_menu:
+                    self.assert_action_menu(screen)
+                s.answer("1")
+                s.wait_text(1, 1, fixtures.table_line(case.table, 1))
+                s.close()
 
     def test_dioceses_without_a_table(self):
         cases = [

@@ -23,6 +23,9 @@ TEXTS[3] = '"tra virgolette, con virgola"'
 TEXT_PAGE = (["Nota 1", "prima parte", "seconda parte", "rientrata", "tra virgolette, con virgola"]
              + ["Nota %d" % i for i in range(5, 12)])
 
+# The keys that end the waits of a view's screens, one a screen.
+KEYS = ("Space",) * 5
+
 
 def full_view(name: str, layout: int):
     """Returns the five expected screens of a layout-0 or layout-1 view of table `name`."""
@@ -56,7 +59,7 @@ class ViewerTest(E2ECase):
                 if cell.ch != " ":
                     self.assertEqual(cell.fg, YELLOW, (what, row, col))
 
-    def walk(self, session, screens, keys=("Space",) * 5):
+    def walk(self, session, screens, keys=KEYS):
         """Waits for each expected screen in turn, checks it and presses its key."""
         for (what, expected), key in zip(screens, keys):
             screen = session.wait(lambda s: s.lines() == expected, what)
@@ -64,59 +67,39 @@ class ViewerTest(E2ECase):
             self.assertFalse(screen.cursor[2], "the cursor is hidden on the " + what)
             session.keys(key)
 
-    def test_layout_0_national_table_and_its_text(self):
-        data = self.folder("yearbook")
-        fixtures.write_register(data)
-        fixtures.write_table(data, "N061", "NT061", fixtures.table_lines("N061", 90), TEXTS)
-        s = self.start(data)
-        to_main_menu(s)
-        s.answer("1")
-        wait_action_menu(s)
-        s.answer("1")
-        self.walk(s, full_view("N061", 0))
-        wait_main_menu(s)
-
-    def test_layout_1_area_table_leaves_out_line_62(self):
-        data = self.folder("yearbook")
-        fixtures.write_register(data)
-        fixtures.write_table(data, "N062", "NT062", fixtures.table_lines("N062", 84), TEXTS)
-        s = self.start(data)
-        to_main_menu(s)
-        s.answer("2")
-        s.answer("1")
-        wait_action_menu(s)
-        s.answer("1")
-        # Function keys, cursor keys, Enter and Esc end a page's wait like any other key.
-        self.walk(s, full_view("N062", 1), keys=("F1", "Up", "Enter", "Escape", "PageDown"))
-        wait_main_menu(s)
-
-    def test_layout_1_diocese_table(self):
-        data = self.folder("yearbook")
-        fixtures.write_register(data, {7: 5})  # any status but 0 and 2 is a full table
-        fixtures.write_table(data, "D067", "DT067", fixtures.table_lines("D067", 84), TEXTS)
-        s = self.start(data)
-        to_main_menu(s)
-        s.answer("4")
-        s.answer("7")
-        wait_action_menu(s)
-        s.answer("1")
-        self.walk(s, full_view("D067", 1))
-        wait_main_menu(s)
-
-    def test_layout_2_short_diocese_table_is_one_page(self):
-        data = self.folder("yearbook")
-        fixtures.write_register(data, {11: 2})
-        fixtures.write_table(data, "D0611", None, fixtures.table_lines("D0611", 20))
-        s = self.start(data)
-        to_main_menu(s)
-        s.answer("4")
-        s.answer("11")
-        wait_action_menu(s)
-        s.answer("1")
-        page = [""] + fixtures.table_lines("D0611", 14) + [""] * 10
-        # No text file exists: layout 2 never opens it, the main menu follows the one page.
-        self.walk(s, [("the short table", page)])
-        wait_main_menu(s)
+    def test_the_layouts_of_a_table(self):
+        short_page = [""] + fixtures.table_lines("D0611", 14) + [""] * 10
+        cases = [
+            # what is shown, the register's statuses, the table data file and its lines, the
+            # table text file (None: none is written) and its lines, the answers from the main
+            # menu to the table-action menu, the screens, the keys that end their waits
+            ("layout 0, a national table and its text", {}, "N061", 90, "NT061", TEXTS,
+             ["1"], full_view("N061", 0), KEYS),
+            # Function keys, cursor keys, Enter and Esc end a page's wait like any other key.
+            ("layout 1, an area table without its line 62", {}, "N062", 84, "NT062", TEXTS,
+             ["2", "1"], full_view("N062", 1), ("F1", "Up", "Enter", "Escape", "PageDown")),
+            # Any status but 0 and 2 is a full table.
+            ("layout 1, a diocese table", {7: 5}, "D067", 84, "DT067", TEXTS, ["4", "7"],
+             full_view("D067", 1), KEYS),
+            # No text file exists: layout 2 never opens it, the main menu follows the one page.
+            ("layout 2, a short diocese table on one page", {11: 2}, "D0611", 20, None, None,
+             ["4", "11"], [("the short table", short_page)], KEYS),
+        ]
+        for what, statuses, name, count, text_name, texts, route, screens, keys in cases:
+            with self.subTest(what):
+                data = self.folder(name)
+                fixtures.write_register(data, statuses)
+                fixtures.write_table(data, name, text_name, fixtures.table_lines(name, count),
+                                     texts)
+                s = self.start(data)
+                to_main_menu(s)
+                for answer in route:
+                    s.answer(answer)
+                wait_action_menu(s)
+                s.answer("1")
+                self.walk(s, screens, keys)
+                wait_main_menu(s)
+                s.close()
 
     def test_views_ended_early_lead_back_to_a_working_main_menu(self):
         n061 = fixtures.table_lines("N061", 83)

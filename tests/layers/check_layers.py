@@ -19,6 +19,7 @@ ALLOWED = {
     "scopes": {"console", "program", "scopes"},
     "tables": {"console", "program", "tables"},
     "frame": {"console", "program", "scopes", "tables", "frame"},
+    "csv": {"console", "program", "scopes", "csv"},
 }
 TERMINAL_LIBRARY = re.compile(r'#\s*include\s*[<"](n?curses\w*\.h|term\.h|termcap\.h)[>"]')
 PROJECT_INCLUDE = re.compile(r'#\s*include\s*"([a-z]+)/[^"]+"')

@@ -58,7 +58,7 @@ struct FindCase {
 class NamesFind : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(NamesFind, GivesTheCodesInOrder) {
-  EXPECT_EQ(scopes::FindDioceses(GetParam().text), GetParam().codes);
+  EXPECT_EQ(scopes::FindDiocesi(GetParam().text), GetParam().codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NamesFind, EmptyTextFindsEveryDiocese) {
-  const std::vector<int> codes = scopes::FindDioceses("");
+  const std::vector<int> codes = scopes::FindDiocesi("");
   ASSERT_EQ(codes.size(), 226u);
   for (int k = 1; k <= 226; ++k) EXPECT_EQ(codes[k - 1], k);
 }

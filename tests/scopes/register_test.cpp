@@ -165,9 +165,9 @@ struct StatusCase {
   int layout;  // -1: no table
 };
 
-class DioceseStatus : public ::testing::TestWithParam<StatusCase> {};
+class DiocesiStatus : public ::testing::TestWithParam<StatusCase> {};
 
-TEST_P(DioceseStatus, DecidesBetweenTheNoDataScreenAndTheTablesLayout) {
+TEST_P(DiocesiStatus, DecidesBetweenTheNoDataScreenAndTheTablesLayout) {
   const StatusCase& c = GetParam();
   ProgramRig rig;
   const std::string code = std::to_string(c.code);
@@ -197,7 +197,7 @@ TEST_P(DioceseStatus, DecidesBetweenTheNoDataScreenAndTheTablesLayout) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Diocese, DioceseStatus,
+INSTANTIATE_TEST_SUITE_P(Diocesi, DiocesiStatus,
                          ::testing::Values(StatusCase{"ZeroHasNoTable", 12, "0", -1},
                                            StatusCase{"TwoIsShort", 12, "2", 2},
                                            StatusCase{"TwoWrittenWithAPointIsShort", 12, "2.0", 2},
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Diocese, DioceseStatus,
                                            StatusCase{"SanPaolo85WithoutATable", 85, "0", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DioceseStatus, RegisterOfZerosMakesEveryDioceseANoDataDiocese) {
+TEST(DiocesiStatus, RegisterOfZerosMakesEveryDioceseANoDataDiocese) {
   ProgramRig rig;
   std::string zeros;
   for (int k = 1; k <= 226; ++k) zeros += std::to_string(k) + ",1,0\r\n";
@@ -247,7 +247,7 @@ TEST(DioceseStatus, RegisterOfZerosMakesEveryDioceseANoDataDiocese) {
 // Whether diocese `code` is one whose data are included in Rome's.
 bool IsRomeNote(int code) { return code == 79 || code == 85 || code == 86; }
 
-TEST(DioceseNames, EveryNameIsFilledTo31ButThoseWhoseDataAreRomes) {
+TEST(DiocesiNames, EveryNameIsFilledTo31ButThoseWhoseDataAreRomes) {
   const auto& names = scopes::DiocesiNameTable();
   ASSERT_EQ(names.size(), 226u);
   const std::set<int> exactly_31 = {77, 117, 119, 139, 150, 219};
@@ -264,7 +264,7 @@ TEST(DioceseNames, EveryNameIsFilledTo31ButThoseWhoseDataAreRomes) {
   }
 }
 
-TEST(DioceseNames, OnlyThreeNamesHoldAccentedLettersAsSingleCodePageBytes) {
+TEST(DiocesiNames, OnlyThreeNamesHoldAccentedLettersAsSingleCodePageBytes) {
   const auto& names = scopes::DiocesiNameTable();
   const std::map<int, std::string> accented = {
       {49, "\x85\x8A"}, {173, "\x97"}, {224, "\x85"}};  // a grave, e grave, u grave
@@ -281,7 +281,7 @@ TEST(DioceseNames, OnlyThreeNamesHoldAccentedLettersAsSingleCodePageBytes) {
   }
 }
 
-TEST(DioceseNames, AreAllDifferent) {
+TEST(DiocesiNames, AreAllDifferent) {
   const auto& names = scopes::DiocesiNameTable();
   const std::set<std::string> unique(names.begin(), names.end());
   EXPECT_EQ(unique.size(), names.size());
@@ -292,7 +292,7 @@ std::string Filled(const std::string& name) {
   return name + Spaces(31 - static_cast<int>(name.size()));
 }
 
-TEST(DioceseNames, SampleByteForByte) {
+TEST(DiocesiNames, SampleByteForByte) {
   const std::map<int, std::string> sample = {
       {1, Filled("Avezzano")},
       {15, Filled("Potenza M.Lucano Marsico Nuovo")},
@@ -325,7 +325,7 @@ struct LookUpCase {
   std::string name;  // empty: `DiocesiName` stays as it was
 };
 
-TEST(DioceseNames, LookUpSetsTheStoredNameOrLeavesItForACodeThatIsNone) {
+TEST(DiocesiNames, LookUpSetsTheStoredNameOrLeavesItForACodeThatIsNone) {
   const std::vector<LookUpCase> cases = {
       {1, "Avezzano" + Spaces(23)},
       {79, "Ostia (Dati inclusi nella dioc. di Roma)"},

@@ -36,11 +36,11 @@ using testing_support::TempDir;
 
 using Statuses = std::vector<std::pair<int, int>>;
 
-const std::string kVeldoran = Spaces(16) + "VELDORAN" + Spaces(15);
-const std::string kAnnuario = "     ANNUARIO ZEB -  edizione 2006     ";
+const std::string kHeadingName = Spaces(16) + "VELDORAN" + Spaces(15);
+const std::string kHeadingTitle = "     ANNUARIO ZEB -  edizione 2006     ";
 const std::string kAreaPrompt = "Indicare il numero della circoscrizione scelta (1-2-3): ";
 const std::string kRegionPrompt = "Codice della REGIONE da esaminare (1-16): ";
-const std::string kDiocesePrompt = " Codice della DIOCESI (si veda nel manuale 1-226): ";
+const std::string kDiocesiPrompt = " Codice della DIOCESI (si veda nel manuale 1-226): ";
 const std::string kActionPrompt = "Indicare il numero dell'opzione scelta (1-3-4-5):  ";
 const std::string kNotSent = "  Questa Diocesi non ha trasmesso i dati !  ";
 const std::string kInRome = "  Dati conglobati nella Diocesi di R O M A  ";
@@ -68,15 +68,15 @@ Outcome Drive(ProgramRig& rig, const std::vector<std::string>& answers,
 
 // The national screen's header lines.
 std::vector<CellRun> NationalHeader() {
-  return {{2, 22, kVeldoran, kRedOnBlack},
-          {4, 22, kAnnuario, kGreenOnRed},
+  return {{2, 22, kHeadingName, kRedOnBlack},
+          {4, 22, kHeadingTitle, kGreenOnRed},
           {7, 22, "             dati NAZIONALI            ", kGreenOnRed}};
 }
 
 // The area screen's header lines and its code prompt.
 std::vector<CellRun> AreaHeader() {
-  return {{1, 22, kVeldoran, kRedOnBlack},
-          {3, 22, kAnnuario, kGreenOnRed},
+  return {{1, 22, kHeadingName, kRedOnBlack},
+          {3, 22, kHeadingTitle, kGreenOnRed},
           {5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)", kGreenOnRed},
           {7, 14, kAreaPrompt, kGreenOnRed}};
 }
@@ -84,8 +84,8 @@ std::vector<CellRun> AreaHeader() {
 // The region screen's header lines, the list of the 16 regions and the code prompt.
 std::vector<CellRun> RegionHeader() {
   return {
-      {1, 22, kVeldoran, kRedOnBlack},
-      {2, 22, kAnnuario, kGreenOnRed},
+      {1, 22, kHeadingName, kRedOnBlack},
+      {2, 22, kHeadingTitle, kGreenOnRed},
       {3, 28, " dati per REGIONE PASTORALE ", kGreenOnRed},
       {5, 25, " Codici assegnati alle REGIONI PASTORALI ", kGreenOnRed},
       {6, 1, " 1. ABRUZZO MOLISE   5. EMILIA ROMAGNA       9. MARCHE          13. SICILIA    ",
@@ -101,16 +101,16 @@ std::vector<CellRun> RegionHeader() {
 }
 
 // The diocese screen's header lines and its code prompt.
-std::vector<CellRun> DioceseHeader() {
-  return {{1, 21, kVeldoran, kRedOnBlack},
-          {3, 21, kAnnuario, kGreenOnRed},
+std::vector<CellRun> DiocesiHeader() {
+  return {{1, 21, kHeadingName, kRedOnBlack},
+          {3, 21, kHeadingTitle, kGreenOnRed},
           {5, 31, " dati per DIOCESI ", kGreenOnRed},
-          {7, 15, kDiocesePrompt, kRedOnGreen}};
+          {7, 15, kDiocesiPrompt, kRedOnGreen}};
 }
 
 // The answered diocese prompt and the name line; a name too long for the rest of row 9 stands
 // on row 10 from column 1.
-std::vector<CellRun> DioceseNameLine(const std::string& code, const std::string& name) {
+std::vector<CellRun> DiocesiNameLine(const std::string& code, const std::string& name) {
   std::vector<CellRun> cells = {{7, 66, code, kRedOnGreen},
                                 {9, 1, "D i o c e s i  di :", kRedOnGreen},
                                 {9, 20, Spaces(9), kRedOnGreen}};  // up to the zone at 29
@@ -168,41 +168,41 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"3", "10"},
                    Join(Join(RegionHeader(), {{11, 62, "10", kRedOnGreen}}), ActionMenuCells())},
-        ScreenCase{"DioceseAsks", {}, {"4"}, DioceseHeader()},
+        ScreenCase{"DioceseAsks", {}, {"4"}, DiocesiHeader()},
         ScreenCase{"DioceseOneNamedFromColumn29",
                    {},
                    {"4", "1"},
-                   Join(Join(DioceseHeader(), DioceseNameLine("1", "Avezzano" + Spaces(23))),
+                   Join(Join(DiocesiHeader(), DiocesiNameLine("1", "Avezzano" + Spaces(23))),
                         ActionMenuCells())},
         ScreenCase{"Diocese79NamedOnRow9",
                    {},
                    {"4", "79"},
-                   Join(Join(DioceseHeader(), DioceseNameLine("79", kOstia)), ActionMenuCells())},
+                   Join(Join(DiocesiHeader(), DiocesiNameLine("79", kOstia)), ActionMenuCells())},
         ScreenCase{
             "Diocese85NamedOnRow10",
             {},
             {"4", "85"},
-            Join(Join(DioceseHeader(), DioceseNameLine("85", kSanPaolo)), ActionMenuCells())},
+            Join(Join(DiocesiHeader(), DiocesiNameLine("85", kSanPaolo)), ActionMenuCells())},
         ScreenCase{
             "Diocese86NamedOnRow10",
             {},
             {"4", "86"},
-            Join(Join(DioceseHeader(), DioceseNameLine("86", kSantaMaria)), ActionMenuCells())},
+            Join(Join(DiocesiHeader(), DiocesiNameLine("86", kSantaMaria)), ActionMenuCells())},
         ScreenCase{"NoDataDioceseNamedThenToldItSentNothing",
                    {{5, 0}},
                    {"4", "5"},
-                   Join(Join(DioceseHeader(), DioceseNameLine("5", "L'Aquila" + Spaces(23))),
+                   Join(Join(DiocesiHeader(), DiocesiNameLine("5", "L'Aquila" + Spaces(23))),
                         NoDataCells(kNotSent))},
         ScreenCase{
             "NoData79ToldItsDataAreRomes",
             {{79, 0}},
             {"4", "79"},
-            Join(Join(DioceseHeader(), DioceseNameLine("79", kOstia)), NoDataCells(kInRome))},
+            Join(Join(DiocesiHeader(), DiocesiNameLine("79", kOstia)), NoDataCells(kInRome))},
         ScreenCase{
             "NoData86NamedOnRow10AndToldItsDataAreRomes",
             {{86, 0}},
             {"4", "86"},
-            Join(Join(DioceseHeader(), DioceseNameLine("86", kSantaMaria)), NoDataCells(kInRome))}),
+            Join(Join(DiocesiHeader(), DiocesiNameLine("86", kSantaMaria)), NoDataCells(kInRome))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Scope, ScopeRefusals,
                                                        "R0616"},
                                            RefusalCase{"Diocese",
                                                        "4",
-                                                       {7, 15, kDiocesePrompt, kRedOnGreen},
+                                                       {7, 15, kDiocesiPrompt, kRedOnGreen},
                                                        {{7, 14, Spaces(1), kGreenOnRed},
                                                         {7, 66, Spaces(4), kGreenOnRed}},
                                                        {"0", "227", "-1", "12.5", ""},

@@ -1,0 +1,119 @@
+// The cells of a table line, the cleaning of figures and the quoting of fields.
+#include "csv/cells.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/cp437.h"
+
+namespace csv {
+
+namespace {
+
+constexpr unsigned char kHorizontal = 0xC4;        // ─
+constexpr unsigned char kDoubleHorizontal = 0xCD;  // ═
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `text` is a whole number written with thousands points: an optional minus, one to
+// three digits, then one or more groups of a point and three digits.
+bool IsGroupedWholeNumber(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const std::size_t head = std::min(text.find('.'), text.size());
+  if (head == 0 || head > 3 || head == text.size()) return false;
+  if (!std::all_of(text.begin(), text.begin() + head, IsDigit)) return false;
+  text.remove_prefix(head);
+  if (text.size() % 4 != 0) return false;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    if (text[i] != '.' || !IsDigit(text[i + 1]) || !IsDigit(text[i + 2]) || !IsDigit(text[i + 3]))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsBoxDrawing(unsigned char b) { return b >= 0xB3 && b <= 0xDA; }
+
+bool IsVerticalRule(unsigned char b) {
+  return IsBoxDrawing(b) && b != kHorizontal && b != kDoubleHorizontal;
+}
+
+bool HoldsCells(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    return c != ' ' && !IsBoxDrawing(static_cast<unsigned char>(c));
+  });
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void SplitCells(std::string_view line, std::span<const int> junctions,
+                std::vector<std::string_view>& cells) {
+  cells.clear();
+  const int length = static_cast<int>(line.size());
+  const int last_junction = junctions.empty() ? 0 : junctions.back();
+  auto junction = junctions.begin();
+  int start = 1;  // the column where the current stretch begins
+  bool cut_before = false;
+  // The columns from `start` up to `end` (not included) as a cell, when they make one.
+  auto take = [&](int end, bool closed) {
+    const int from = std::min(start, length + 1);
+    const int to = std::min(end, length + 1);
+    const std::string_view cell = TrimBlanks(line.substr(from - 1, std::max(0, to - from)));
+    if ((cut_before && closed) || !cell.empty()) cells.push_back(cell);
+  };
+  for (int column = 1; column <= std::max(length, last_junction); ++column) {
+    const bool at_junction = junction != junctions.end() && *junction == column;
+    if (at_junction) ++junction;
+    const auto byte = column <= length ? static_cast<unsigned char>(line[column - 1]) : ' ';
+    const bool rule = IsVerticalRule(byte);
+    if (!at_junction && !rule) continue;
+    take(column, true);
+    cut_before = true;
+    start = rule || byte == ' ' ? column + 1 : column;
+  }
+  take(length + 1, false);
+}
+
+std::string CleanNumber(std::string_view cell) {
+  if (cell == "-") return {};
+  if (!IsGroupedWholeNumber(cell)) return std::string(cell);
+  std::string digits;
+  std::copy_if(cell.begin(), cell.end(), std::back_inserter(digits),
+               [](char c) { return c != '.'; });
+  return digits;
+}
+
+void AppendField(std::string& out, std::string_view text, char separator) {
+  const bool quoted =
+      text.find(separator) != std::string_view::npos || text.find('"') != std::string_view::npos;
+  if (quoted) out += '"';
+  for (char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80 && byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      if (c == '"') out += '"';
+    } else {
+      console::AppendUtf8(console::Cp437ToUnicode(byte), out);
+    }
+  }
+  if (quoted) out += '"';
+}
+
+void AppendRow(std::string& out, std::span<const std::string_view> cells, char separator,
+               bool figures) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += separator;
+    if (figures)
+      AppendField(out, CleanNumber(cells[i]), separator);
+    else
+      AppendField(out, cells[i], separator);
+  }
+  out += "\r\n";
+}
+
+}  // namespace csv

@@ -1,0 +1,69 @@
+// Where the export's bytes go, and the few things it asks of the operating system: standard
+// output, a file that takes its final name only once it is whole, the folder of the files, and
+// whether standard error is a terminal. Only output.cpp makes system calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace csv {
+
+// A write that failed, with the system's error number.
+struct WriteFailure {
+  int error;
+};
+
+// Why a write or a folder failed, in words.
+std::string FailureReason(int error);
+
+class Output {
+ public:
+  virtual ~Output() = default;
+  // Writes all of `bytes`; throws `WriteFailure` when it cannot.
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// Standard output.
+class StandardOutput : public Output {
+ public:
+  void Write(std::string_view bytes) override;
+};
+
+// A file being written in `folder` under a temporary name, beside the final `name`: `Commit`
+// gives it its name; a file that is not committed is removed when the object goes, so that no
+// part of a file ever stands under its final name.
+class PendingFile : public Output {
+ public:
+  // Creates the temporary file; throws `WriteFailure` when it cannot.
+  PendingFile(const std::string& folder, const std::string& name);
+  ~PendingFile() override;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  void Write(std::string_view bytes) override;
+  // Closes the file and renames it to its final name; throws `WriteFailure` when it cannot.
+  void Commit();
+
+ private:
+  int fd_ = -1;
+  std::string temporary_;
+  std::string final_;
+};
+
+// Makes `folder` when it does not exist yet (its parent must); throws `WriteFailure` when it
+// cannot, or when `folder` is there but is no folder.
+void MakeFolder(const std::string& folder);
+
+// `path` as an absolute path: relative ones are taken from the current directory now.
+std::string AbsolutePath(const std::string& path);
+
+// The current directory, or "." when it cannot be named.
+std::string CurrentFolder();
+
+// Whether standard error is a terminal.
+bool StandardErrorIsTerminal();
+
+// Writes `text` on standard error as it is.
+void WriteStandardError(std::string_view text);
+
+}  // namespace csv
