@@ -1,6 +1,7 @@
-// The terminal front end: the terminal's capabilities read once from its terminfo description,
-// frames diffed against the screen the terminal shows and sent in one write, keys read and
-// decoded here. What a signal handler needs lives in terminal/signals.cpp.
+// The terminal front end: the terminal's capabilities read once from its terminfo description
+// (the only file that uses the terminfo library), the terminal modes, the keys read and handed
+// to terminal/keys.h to decode, the size, the tones; frames are turned into output by the
+// display (terminal/display.h). What a signal handler needs lives in terminal/signals.cpp.
 #include "terminal/terminal.h"
 
 // term.h makes every long capability name a macro; the code below keeps clear of those names.
