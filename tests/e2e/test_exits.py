@@ -303,7 +303,11 @@ class ExitsTest(E2ECase):
                 s.close()
 
     def test_without_a_file_descriptor_left_it_says_so(self):
-        # The shell sets TERM itself: with three descriptors nothing dynamically linked starts.
+        # With three descriptors nothing dynamically linked starts (its loader needs one more):
+        # the shell sets TERM itself, and a build with shared libraries cannot be tried.
+        with open(harness.BINARY, "rb") as f:
+            if b"/ld-linux" in f.read(4096):
+                self.skipTest("a dynamically linked build cannot start with three descriptors")
         s = self.start(self.data, shell="export TERM=xterm-256color; ulimit -n 3")
         self.assert_ended_cleanly(s, 2)
         self.assertEqual(s.stderr(), "annuario: nessun descrittore di file libero per leggere "

@@ -67,14 +67,19 @@ class TerminalTest(E2ECase):
         session.resize(80, 25)
         session.wait(lambda s: s == before, "the screen as it was before the resize")
 
-    def test_resize_during_a_table_page_keeps_the_page_and_its_wait(self):
+    def national_first_page(self):
+        """Starts the program on a small yearbook and goes to the national table's first page;
+        returns the session and that page."""
         data = fixtures.yearbook(self.folder("yearbook"))
         s = self.start(data)
         to_main_menu(s)
         s.answer("1")
         wait_action_menu(s)
         s.answer("1")
-        before = s.wait_text(24, 1, WIDE_BOTTOM)
+        return s, s.wait_text(24, 1, WIDE_BOTTOM)
+
+    def test_resize_during_a_table_page_keeps_the_page_and_its_wait(self):
+        s, before = self.national_first_page()
         self.assertFalse(before.cursor[2], "the cursor is hidden on a table page")
         self.shrink_and_restore(s, before)
         self.assertFalse(s.screen().cursor[2], "the cursor is hidden on a table page")
@@ -111,23 +116,14 @@ class TerminalTest(E2ECase):
             time.sleep(harness.POLL_INTERVAL)
         before = s.wait(lambda sc: sc.find(ACTION_PROMPT.rstrip()) is not None,
                         "the action menu while the printout runs")
-        s.resize(60, 20)
-        s.wait_anywhere(notice(60, 20))
-        s.resize(80, 25)
-        s.wait(lambda sc: sc == before, "the screen as it was before the resize")
+        self.shrink_and_restore(s, before)
         self.assertFalse(os.path.exists(os.path.join(out, "done")), "the printout has ended")
         # The view follows the printout.
         s.wait_text(24, 1, WIDE_BOTTOM)
         self.assertTrue(os.path.exists(os.path.join(out, "done")))
 
     def test_a_storm_of_resizes_leaves_the_page_as_it_was(self):
-        data = fixtures.yearbook(self.folder("yearbook"))
-        s = self.start(data)
-        to_main_menu(s)
-        s.answer("1")
-        wait_action_menu(s)
-        s.answer("1")
-        before = s.wait_text(24, 1, WIDE_BOTTOM)
+        s, before = self.national_first_page()
         for _ in range(3):
             for width, height in ((60, 20), (100, 30), (80, 24), (79, 25), (81, 26), (120, 40)):
                 s.resize(width, height)
