@@ -69,7 +69,8 @@ void FileReadLine(benchmark::State& state) {
   Folder& folder = Folder::Get();
   std::uint64_t lines = 0;
   for (auto _ : state) {
-    console::Files files;
+    bench::Reader reader;
+    console::Files& files = reader.files;
     files.FileOpenInput(1, "LINES80");
     while (!files.FileAtEnd(1)) {
       std::string line = files.FileReadLine(1);
@@ -109,9 +110,9 @@ BENCHMARK(PrintTable)->Unit(benchmark::kMillisecond);
 void PrintTableUtf8(benchmark::State& state, bool command) {
   Folder& folder = Folder::Get();
   const std::string printer = folder.Printer();
-  const console::PrinterChoice choice =
-      command ? console::PrinterChoice{console::PrinterChoice::Kind::Shell, "cat > " + printer}
-              : console::PrinterChoice{console::PrinterChoice::Kind::Device, printer};
+  const host::PrinterChoice choice =
+      command ? host::PrinterChoice{host::PrinterChoice::Kind::Shell, "cat > " + printer}
+              : host::PrinterChoice{host::PrinterChoice::Kind::Device, printer};
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(printer);

@@ -11,9 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "console/devices.h"
-#include "console/printer_file.h"
-#include "console/printer_system.h"
+#include "console/files.h"
+#include "host/files.h"
+#include "host/printer_file.h"
+#include "host/printer_system.h"
 #include "program/program.h"
 #include "program/services.h"
 
@@ -40,13 +43,13 @@ class NoTones : public console::ToneSink {
   void WaitOne() override {}
 };
 
-// Ends the process as the program does.
-class ExitHost : public console::Host {
- public:
-  [[noreturn]] void Exit(int status, const std::string& note) override {
-    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-    std::exit(status);
-  }
+// The sequential files as the program builds them, on a console without keys.
+struct Reader {
+  NoKeys keys;
+  NoTones tones;
+  console::Console con{keys, tones};
+  host::DiskFiles disk;
+  console::Files files{disk, con};
 };
 
 // A whole program whose printer is the file or device at `printer_path` (or, as
@@ -54,16 +57,15 @@ class ExitHost : public console::Host {
 // builds the real one.
 struct PrintingProgram {
   explicit PrintingProgram(const std::string& printer_path)
-      : services(keys, tones, host,
-                 [printer_path] { return console::OpenPrinterAt(printer_path); }) {}
-  PrintingProgram(const console::PrinterChoice& choice,
+      : services(keys, tones, disk, [printer_path] { return host::OpenPrinterAt(printer_path); }) {}
+  PrintingProgram(const host::PrinterChoice& choice,
                   std::optional<console::PrinterEncoding> encoding)
-      : services(keys, tones, host,
-                 [choice, encoding] { return console::OpenPrinter(choice, encoding); }) {}
+      : services(keys, tones, disk,
+                 [choice, encoding] { return host::OpenPrinter(choice, encoding); }) {}
 
   NoKeys keys;
   NoTones tones;
-  ExitHost host;
+  host::DiskFiles disk;
   program::Services services;
   console::Files& files = services.files;
   program::Program& p = services.program;

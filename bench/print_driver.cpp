@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     tables::PrintTable(p);
     p.printer.PrinterFlush();
   } catch (const console::TrapError& error) {
-    std::fprintf(stderr, "error %d at %d\n", error.number, error.location);
+    std::fprintf(stderr, "error %d\n", error.number);
     return 1;
   }
   std::error_code ec;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench_support.h"
 #include "console/files.h"
 #include "console/trap.h"
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     std::perror(file.parent_path().c_str());
     return 1;
   }
-  console::Files files;
+  bench::Reader reader;
+  console::Files& files = reader.files;
   std::uint64_t lines = 0, bytes = 0;
   try {
     files.FileOpenInput(1, file.filename().string());
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
       ++lines;
     }
   } catch (const console::TrapError& error) {
-    std::fprintf(stderr, "error %d at %d\n", error.number, error.location);
+    std::fprintf(stderr, "error %d\n", error.number);
     return 1;
   }
   std::printf("%ju lines, %ju bytes\n", static_cast<std::uintmax_t>(lines),

@@ -17,9 +17,9 @@
 
 #include "bench_support.h"
 #include "console/cp437.h"
-#include "console/printer_system.h"
 #include "console/screen.h"
 #include "frame/run.h"
+#include "host/printer_system.h"
 #include "program/services.h"
 
 namespace {
@@ -103,9 +103,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) keys.push_back(std::string(argv[i]) == "CR" ? "\r" : argv[i]);
   PacedKeys paced(keys);
   bench::NoTones tones;
-  bench::ExitHost host;
-  program::Services services(paced, tones, host,
-                             [] { return console::OpenSystemPrinter(std::nullopt); });
+  host::DiskFiles disk;
+  program::Services services(paced, tones, disk,
+                             [] { return host::OpenSystemPrinter(std::nullopt); });
   paced.console = &services.con;
-  frame::Run(services.program);
+  const auto end = program::RunToEnd([&] { frame::Run(services.program); });
+  if (end && !end->note.empty()) std::fprintf(stderr, "%s\n", end->note.c_str());
+  return end ? end->status : 0;
 }

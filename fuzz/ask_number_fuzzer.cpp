@@ -94,12 +94,6 @@ class Tones : public console::ToneSink {
   std::size_t pending_ = 0;
 };
 
-// A host that must never be asked to end the process.
-class Host : public console::Host {
- public:
-  [[noreturn]] void Exit(int, const std::string&) override { Fail("the program was ended"); }
-};
-
 // The single nearest to a decimal number text, as the standard library reads it in the C
 // locale (glibc rounds the exact decimal value once).
 float Decimal(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
@@ -251,8 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::deque<std::string> model = keys;
   Keys typed(std::move(keys));
   Tones tones;
-  Host host;
-  console::Console con(typed, tones, host, [] {});
+  console::Console con(typed, tones);
   while (!typed.Empty()) {
     const std::string line = AnswerLine(model);
     const std::size_t start = line.find_first_not_of(' ');

@@ -43,9 +43,11 @@
 #include <thread>
 #include <vector>
 
+#include "console/console.h"
 #include "console/file_lines.h"
 #include "console/files.h"
 #include "console/trap.h"
+#include "host/files.h"
 
 namespace {
 
@@ -125,6 +127,24 @@ void CheckString(const std::string& field) {
           "string field is neither quoted nor unquoted", Hex(field));
   }
 }
+
+// The files as the program builds them, on a console without keys or tones.
+struct FuzzReader {
+  struct NoKeys : console::KeySource {
+    std::string Poll() override { return {}; }
+    void Wait() override {}
+    bool TakeBreak() override { return false; }
+    void Flush() override {}
+  } keys;
+  struct NoTones : console::ToneSink {
+    void Queue(const console::Tone&) override {}
+    std::size_t Pending() override { return 0; }
+    void WaitOne() override {}
+  } tones;
+  console::Console con{keys, tones};
+  host::DiskFiles disk;
+  console::Files files{disk, con};
+};
 
 // Runs one read or end test on the open file and records it, checking the results' rules.
 Outcome Step(console::Files& files, Op op) {
@@ -218,7 +238,8 @@ std::vector<Outcome> ReadFile(const std::string& prefix,
                               const std::vector<Op>& ops) {
   const std::string file = prefix + data;
   WriteInput(file);
-  console::Files files;
+  FuzzReader reader;
+  console::Files& files = reader.files;
   Open(files);
   for (const std::string& expected : prefix_lines) {
     Outcome out = Step(files, kLine);
@@ -239,7 +260,8 @@ std::vector<Outcome> ReadFile(const std::string& prefix,
 std::vector<std::string> ReadLines(const std::string& prefix, std::size_t skip,
                                    const std::string& data, int every) {
   WriteInput(prefix + data);
-  console::Files files;
+  FuzzReader reader;
+  console::Files& files = reader.files;
   Open(files);
   std::vector<std::string> lines;
   try {
@@ -357,7 +379,8 @@ std::vector<Outcome> ReadPiecewise(const std::string& data, const std::vector<Op
   feeder->Start(fd, data, piece);
   std::vector<Outcome> outcomes;
   {
-    console::Files files;
+    FuzzReader reader;
+    console::Files& files = reader.files;
     Open(files, kPipeName);
     const std::size_t mark = data.find('\x1A');
     outcomes = ReadAll(files, ops, mark == std::string::npos ? data.size() : mark);

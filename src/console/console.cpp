@@ -4,10 +4,9 @@
 #include "console/console.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <utility>
 
 #include "console/number.h"
+#include "console/strings.h"
 
 namespace console {
 
@@ -16,19 +15,18 @@ namespace {
 // A tone of the 1 193 182 Hz timer divided by 1492, for 144 ticks of 1 193 182 / 2048 Hz.
 constexpr Tone kBeepTone{1193182.0 / 1492.0, 144.0 * 2048.0 / 1193182.0};
 constexpr std::size_t kToneQueueSize = 32;
-constexpr std::size_t kAnswerLimit = 255;
+constexpr std::size_t kAnswerLimit = kMaxStringBytes;
 
 }  // namespace
 
-Console::Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> at_end)
-    : keys_(keys), tones_(tones), host_(host), at_end_(std::move(at_end)) {
+Console::Console(KeySource& keys, ToneSink& tones) : keys_(keys), tones_(tones) {
   screen_.Reset(80, attr_);
 }
 
 void Console::SelectTextMode(int /*colour_switch*/, int /*active_page*/) {}
 
-void Console::SetWidth(int w, const Where& where) {
-  if (w != 40 && w != 80) Raise(5, where);
+void Console::SetWidth(int w) {
+  if (w != 40 && w != 80) Raise(5);
   if (w == screen_.Width()) return;
   attr_ = MakeAttribute(7, 0);
   screen_.Reset(w, attr_);
@@ -40,22 +38,16 @@ void Console::ClearScreen() {
   row_ = col_ = 1;
 }
 
-void Console::SetColour(int fg, int bg, const Where& where) {
-  if (fg < 0 || fg > 31 || bg > 15) Raise(5, where);
+void Console::SetColour(int fg, int bg) {
+  if (fg < 0 || fg > 31 || bg > 15) Raise(5);
   std::uint8_t attr =
       static_cast<std::uint8_t>((attr_ & 0x70) | (fg & 0x0F) | (fg > 15 ? 0x80 : 0));
   if (bg >= 0) attr = static_cast<std::uint8_t>((attr & 0x8F) | ((bg & 0x07) << 4));
   attr_ = attr;
 }
 
-void Console::HideKeyLine() {
-  if (key_line_)
-    for (int c = 1; c <= screen_.Width(); ++c) screen_.At(kRows, c) = Cell{' ', attr_};
-  key_line_ = false;
-}
-
-void Console::MoveCursor(int row, int col, const Where& where) {
-  if (row < 1 || row > kRows || col < 1 || col > screen_.Width()) Raise(5, where);
+void Console::MoveCursor(int row, int col) {
+  if (row < 1 || row > kRows || col < 1 || col > screen_.Width()) Raise(5);
   row_ = row;
   col_ = col;
 }
@@ -66,8 +58,6 @@ void Console::PrintText(std::string_view s) {
     LineBreak();
   WriteBytes(s);
 }
-
-void Console::PrintNumber(float x) { PrintText(NumberToText(x) + " "); }
 
 void Console::PrintNewLine() { LineBreak(); }
 
@@ -90,7 +80,7 @@ std::string Console::PollKey() { return keys_.Poll(); }
 
 void Console::WaitForKey() { keys_.Wait(); }
 
-float Console::AskNumber(std::string_view prompt, const Where& where) {
+float Console::AskNumber(std::string_view prompt) {
   WriteBytes(prompt);
   cursor_visible_ = true;
   std::string line;
@@ -126,21 +116,26 @@ float Console::AskNumber(std::string_view prompt, const Where& where) {
   std::size_t start = line.find_first_not_of(" \t\n");
   const float value =
       start == std::string::npos ? 0.0f : ParseNumber(std::string_view(line).substr(start));
-  if (std::isinf(value)) Raise(6, where);
+  if (std::isinf(value)) Raise(6);
   return value;
 }
 
-std::string Console::TextFrom(std::string_view s, int n, const Where& where) {
-  if (n < 1) Raise(5, where);
+std::string Console::TextFrom(std::string_view s, int n) {
+  if (n < 1) Raise(5);
   if (static_cast<std::size_t>(n) > s.size()) return {};
   return std::string(s.substr(n - 1));
 }
 
 void Console::EndProgram(int status, const std::string& note) {
   while (tones_.Pending() > 0) tones_.WaitOne();
-  at_end_();
-  host_.Exit(status, note);
-  std::abort();  // a host's Exit never comes back
+  throw ProgramEnd{status, note};
+}
+
+ProgramEnd Console::BreakEnd() {
+  break_requested_ = false;
+  keys_.Flush();
+  while (tones_.Pending() > 0) tones_.WaitOne();
+  return ProgramEnd{};
 }
 
 void Console::WriteBytes(std::string_view bytes) {
@@ -198,13 +193,6 @@ void Console::WriteByte(std::uint8_t b) {
       screen_.At(row_, col_) = Cell{b, attr_};
       if (++col_ > width) LineBreak();
   }
-}
-
-void Console::CheckBreak() {
-  if (!BreakPending()) return;
-  break_requested_ = false;
-  keys_.Flush();
-  EndProgram();
 }
 
 void Console::CursorLeft() {

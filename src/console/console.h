@@ -1,10 +1,10 @@
-// The console model: the screen, the cursor, the current attribute, the key-line flag, the
-// break request, and the keyboard and tone generator behind the `KeySource` and `ToneSink`.
-// It does no input or output of its own; a front end shows `screen()` and feeds the keys.
+// The console model: the screen, the cursor, the current attribute, the break request, and the
+// keyboard and tone generator behind the `KeySource` and `ToneSink`. It does no input or output
+// of its own; a front end shows `screen()` and feeds the keys. `EndProgram` ends the program by
+// throwing `ProgramEnd`, which is caught once, by `program::RunToEnd`.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +14,19 @@
 
 namespace console {
 
+// The end of the program on its way out: thrown by `EndProgram` (the end option, the fatal
+// report) and for a break request, caught once. What the end must still do (send out what the
+// printer holds, close the files, give the terminal back) is done by the destructors of the
+// services it unwinds, in the reverse order of their construction. `note`, when not empty, goes
+// on standard error once the terminal has been given back.
+struct ProgramEnd {
+  int status = 0;
+  std::string note;
+};
+
 class Console {
  public:
-  // `at_end` is run by `EndProgram` before the process ends, to close what is still open.
-  Console(KeySource& keys, ToneSink& tones, Host& host, std::function<void()> at_end);
+  Console(KeySource& keys, ToneSink& tones);
 
   // What the front end shows.
   const Screen& screen() const { return screen_; }
@@ -30,19 +39,18 @@ class Console {
   // because the screens' step lists begin with it.
   void SelectTextMode(int colour_switch = 0, int active_page = 0);
   // Switches to `w` (40 or 80) columns, clearing to 7 on 0; nothing when already `w` wide.
-  void SetWidth(int w, const Where& where = Where::current());
+  void SetWidth(int w);
   // Fills rows 1-25 with spaces in the current attribute; the cursor goes home.
   void ClearScreen();
   // Changes the foreground (16-31 blink) and, when given, the background (8-15 act as 0-7).
-  void SetColour(int fg, int bg = -1, const Where& where = Where::current());
-  // Clears the key-line flag, blanking row 25 if it was set.
-  void HideKeyLine();
+  void SetColour(int fg, int bg = -1);
+  // Hides the function-key line. This program never shows it, so row 25 is always free and
+  // nothing changes; kept because the title screen's step list begins with it.
+  void HideKeyLine() {}
   // Puts the cursor at `row` (1-25), `col` (1-width).
-  void MoveCursor(int row, int col, const Where& where = Where::current());
+  void MoveCursor(int row, int col);
   // Prints `s` after the break check and the wrap check.
   void PrintText(std::string_view s);
-  // Prints `NumberToText(x)` and one space, as `PrintText` does.
-  void PrintNumber(float x);
   // One line break.
   void PrintNewLine();
   // Moves on to the next 14-column print zone.
@@ -54,13 +62,19 @@ class Console {
   // Blocks until a key may be waiting (the front end sleeps here).
   void WaitForKey();
   // Shows `prompt`, edits an answer line and returns its value.
-  float AskNumber(std::string_view prompt, const Where& where = Where::current());
+  float AskNumber(std::string_view prompt);
   // The bytes of `s` from position `n` (from 1); error 5 below 1.
-  std::string TextFrom(std::string_view s, int n, const Where& where = Where::current());
-  // Plays out the tones, closes every file, gives the display back and ends with `status`.
+  std::string TextFrom(std::string_view s, int n);
+  // Plays out the tones and ends the program with `status`: throws `ProgramEnd`.
   [[noreturn]] void EndProgram(int status = 0, const std::string& note = "");
-  // Ends the program when a break request (Ctrl+C) is pending, dropping the typed keys.
-  void CheckBreak();
+  // Ends the program as `EndProgram` does when a break request (Ctrl+C) is pending.
+  void CheckBreak() {
+    if (BreakPending()) throw BreakEnd();
+  }
+  // The end of the program for the pending break request, for the printer and the file reader
+  // to throw when they see one: clears the request, drops the typed keys and plays out the
+  // tones.
+  ProgramEnd BreakEnd();
   // Whether a break request is pending; it stays pending. Inline, for the printer asks before
   // every line it prints.
   bool BreakPending() {
@@ -73,23 +87,16 @@ class Console {
   // A `line break`: column 1 of the next row, scrolling rows 1-24 on rows 24 and 25.
   void LineBreak();
 
-  // Sets the key-line flag. The program never does: the flag is kept because the title
-  // screen's step list clears it.
-  void ShowKeyLine() { key_line_ = true; }
-
  private:
   void WriteByte(std::uint8_t b);
   void CursorLeft();
 
   KeySource& keys_;
   ToneSink& tones_;
-  Host& host_;
-  std::function<void()> at_end_;
   Screen screen_;
   int row_ = 1;
   int col_ = 1;
   std::uint8_t attr_ = 0x07;
-  bool key_line_ = false;
   bool cursor_visible_ = false;
   bool break_requested_ = false;  // a break request taken from the keys and not yet honoured
 };

@@ -1,9 +1,11 @@
 // What the console model needs from the machine it runs on: a keyboard to take keys from, a
-// tone generator to queue tones on, and a way to end the process. The terminal front end
-// provides the real ones; tests provide scripted ones.
+// tone generator to queue tones on (the terminal front end provides the real ones, tests
+// scripted ones), and files to read (the host layer's). None of them ends the process.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace console {
@@ -39,12 +41,45 @@ class ToneSink {
   virtual void WaitOne() = 0;
 };
 
-class Host {
+// Why a file could not be opened for reading.
+enum class OpenFailure {
+  NotFound,      // the file does not exist
+  NoSuchFolder,  // a folder of its path does not exist
+  TooManyFiles,  // too many files are open
+  Refused,       // access is refused, or the name is a folder
+  Other,         // any other failure
+};
+
+// A file opened for reading, closed when the object goes.
+class InputFile {
  public:
-  virtual ~Host() = default;
-  // Gives the display back as it was found and ends the process with `status`; `note`, when
-  // not empty, is written on standard error once the terminal is restored.
-  [[noreturn]] virtual void Exit(int status, const std::string& note) = 0;
+  // `Read` results besides a count of bytes: a failure, and nothing to send yet.
+  static constexpr long kFailed = -1;
+  static constexpr long kNotYet = -2;
+
+  virtual ~InputFile() = default;
+  // Reads at most `size` bytes into `to`: how many, 0 at the end of the file, kFailed, or
+  // kNotYet for a file that may have nothing to send for a while (`MayWait`).
+  virtual long Read(char* to, std::size_t size) = 0;
+  // Sleeps until the file may have something to send, for at most `milliseconds`; a signal
+  // ends the sleep sooner.
+  virtual void WaitForData(int milliseconds) = 0;
+  // Whether a read may have to wait for data: the file is no regular file (a FIFO, a device).
+  virtual bool MayWait() const = 0;
+  // The size of a regular file, at the open.
+  virtual std::uint64_t Size() const = 0;
+};
+
+// The files of the machine.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens `path` for reading; nothing, with `failure` set, when it cannot be.
+  virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path,
+                                                    OpenFailure& failure) = 0;
+  // The current folder as a message names it: its path, made harmless to the terminal, or,
+  // when it has no path to give, why.
+  virtual std::string CurrentFolder() const = 0;
 };
 
 }  // namespace console

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/strings.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -38,16 +40,16 @@ class FileLines {
   }
 
   // Takes the line at data[pos] when it lies whole in data[pos, len), its line end included:
-  // a CR within its first 255 bytes and not behind an LF, then the LFs after the CR and a byte
-  // that is no LF, or the end of data when `ended` says that no more is to come. Sets `pos`
-  // past it; false, and nothing taken, otherwise.
+  // its ending CR within its first 255 bytes, then the LFs after the CR and a byte that is no
+  // LF, or the end of data when `ended` says that no more is to come. Sets `pos` past it;
+  // false, and nothing taken, otherwise.
   static bool TakeWhole(const char* data, std::size_t& pos, std::size_t len, bool ended,
                         std::string_view& text, std::string_view& ending) {
     const char* start = data + pos;
     const char* end = data + len;
-    const char* cr =
-        FindCr(start, std::min<std::size_t>(static_cast<std::size_t>(end - start), kLongestLine));
-    if (cr == nullptr || (cr != start && cr[-1] == '\n')) return false;
+    const char* cr = EndingCr(
+        start, std::min<std::size_t>(static_cast<std::size_t>(end - start), kLongestLine), '\0');
+    if (cr == nullptr) return false;
     const char* next = cr + 1;
     if (next != end && *next == '\n') {
       ++next;
@@ -60,9 +62,24 @@ class FileLines {
     return true;
   }
 
+  // The line-end rule, for every reader of lines: the CR among from[0, n) that ends the line
+  // they belong to, or null. A CR ends a line unless the byte before it on the line is an LF
+  // (`before` is the byte before from[0] on the line, 0 at the line's start), and then it is
+  // a byte of the line; the reader skips the LFs that follow the ending CR.
+  static const char* EndingCr(const char* from, std::size_t n, char before) {
+    const char* const end = from + n;
+    for (;;) {
+      const char* cr = FindCr(from, static_cast<std::size_t>(end - from));
+      if (cr == nullptr) return nullptr;
+      if ((cr == from ? before : cr[-1]) != '\n') return cr;
+      before = '\r';
+      from = cr + 1;
+    }
+  }
+
  private:
   friend class Files;
-  static constexpr std::size_t kLongestLine = 255;
+  static constexpr std::size_t kLongestLine = kMaxStringBytes;
 
   // The first CR in [from, from + n), or null; 32 bytes at a time, for the short runs between
   // the line ends of a table.

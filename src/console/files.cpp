@@ -1,84 +1,59 @@
-// The sequential input files. Each open file keeps a descriptor opened read-only and one fixed
+// The sequential input files. Each open file keeps the host's file opened for reading and one fixed
 // buffer that begins on a page, of kBufferSize bytes (less for a regular file that is smaller):
 // the bytes buffer[pos, len) are the next ones to take. A refill reads the next block behind
 // them; the first Ctrl-Z found in a block cuts the block there and ends the data for good, so
 // the byte loops never look for it. Memory does not grow with the size of a file or of a line:
 // no result holds more than 255 bytes. A file that is no regular file (a FIFO, a device) may
-// have nothing to send for a while: the refill then waits for it in slices and runs the owner's
-// `while_waiting` before each, so that a break still counts. The line feeds that may follow a
-// line end are skipped as far as the buffer holds them, and the rest when the next byte is
-// needed: a reader never waits for more after a line end, so that a register sent through a
-// FIFO whose writer stays open is complete at its last CR LF.
+// have nothing to send for a while: the refill then waits for it in slices and looks at the
+// console's break request before each, so that a break still counts. The line feeds that may
+// follow a line end are skipped as far as the buffer holds them, and the rest when the next
+// byte is needed: a reader never waits for more after a line end, so that a register sent
+// through a FIFO whose writer stays open is complete at its last CR LF.
 #include "console/files.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "console/file_lines.h"
 #include "console/number.h"
+#include "console/page_buffer.h"
+#include "console/strings.h"
 
 namespace console {
 
 namespace {
 
-constexpr size_t kPage = 4096;
-constexpr size_t kMaxText = 255;
+constexpr size_t kMaxText = kMaxStringBytes;
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kEndMark = 0x1A;
 // The longest slice of a wait for a file that has nothing to send; a signal ends it sooner.
 constexpr int kWaitSliceMs = 200;
 
-// Whether the directory part of `path` (everything before its last slash) is missing.
-bool DirectoryMissing(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  struct stat st;
-  return stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-}
-
-// The error number for a failed open of `path` that set `error`.
-int OpenErrorNumber(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      return DirectoryMissing(path) ? 76 : 53;
-    case ENOTDIR:
+// The error number of a failed open.
+int OpenErrorNumber(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::NotFound:
+      return 53;
+    case OpenFailure::NoSuchFolder:
       return 76;
-    case EMFILE:
-    case ENFILE:
+    case OpenFailure::TooManyFiles:
       return 67;
-    case EACCES:
-    case EPERM:
+    case OpenFailure::Refused:
       return 75;
-    default:
-      return 51;
+    case OpenFailure::Other:
+      break;
   }
-}
-
-// Frees a buffer made by `PageBuffer`.
-struct FreePageBuffer {
-  void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
-};
-using Buffer = std::unique_ptr<char[], FreePageBuffer>;
-
-// A buffer of `size` bytes that begins on a page, so that the reads into it copy whole pages.
-Buffer PageBuffer(size_t size) {
-  return Buffer(static_cast<char*>(::operator new[](size, std::align_val_t{kPage})));
+  return 51;
 }
 
 }  // namespace
 
 struct Files::OpenFile {
-  int fd = -1;
-  Buffer buffer;
+  std::unique_ptr<InputFile> file;
+  Console* console = nullptr;
+  PageBuffer<char> buffer;
   size_t capacity = 0;
   size_t pos = 0;
   size_t len = 0;
@@ -88,25 +63,17 @@ struct Files::OpenFile {
   // or, after a lone LF that ended a field, a CR or an LF and then the LFs after it.
   enum class Skip { kNothing, kLineFeeds, kAfterLineFeed } skip = Skip::kNothing;
   std::string assembled;  // the first line of `FileReadLines`, when it had to be put together
-  const std::function<void()>* while_waiting = nullptr;
 
-  ~OpenFile() {
-    if (fd >= 0) close(fd);
-  }
-
-  // Reads the next block into the buffer: its size, 0 at the end of the file, -1 on a failure.
-  // A file that may wait is read without waiting; while it has nothing to send, the wait for
-  // it goes in slices with `while_waiting` run before each: at the start, after every signal
-  // and after every slice that brought nothing.
-  ssize_t ReadBlock() {
+  // Reads the next block into the buffer: its size, 0 at the end of the file, kFailed on a
+  // failure. While a file that may wait has nothing to send, the wait for it goes in slices,
+  // the break request looked at before each: at the start, after every signal and after every
+  // slice that brought nothing.
+  long ReadBlock() {
     for (;;) {
-      const ssize_t n = read(fd, buffer.get(), capacity);
-      if (n >= 0) return n;
-      if (errno == EINTR) continue;
-      if (!may_wait || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-      if (while_waiting != nullptr && *while_waiting) (*while_waiting)();
-      pollfd p{fd, POLLIN, 0};
-      poll(&p, 1, kWaitSliceMs);  // whatever it says, the read above tells what came
+      const long n = file->Read(buffer.get(), capacity);
+      if (n != InputFile::kNotYet) return n;
+      if (console != nullptr && console->BreakPending()) throw console->BreakEnd();
+      file->WaitForData(kWaitSliceMs);  // whatever it says, the read above tells what came
     }
   }
 
@@ -127,14 +94,14 @@ struct Files::OpenFile {
 
   // Makes at least one byte available at `pos`, the bytes still to be skipped behind a line
   // end skipped first; false at the end of data.
-  bool Fill(const Where& where) {
+  bool Fill() {
     for (;;) {
       SkipBuffered();
       if (pos < len) return true;
       if (ended) return false;
       pos = len = 0;
-      const ssize_t n = ReadBlock();
-      if (n < 0) Raise(51, where);
+      const long n = ReadBlock();
+      if (n < 0) Raise(51);
       if (n == 0) {
         ended = true;
         return false;
@@ -148,22 +115,22 @@ struct Files::OpenFile {
   }
 
   // Takes the next byte into `c`; false at the end of data.
-  bool Take(char& c, const Where& where) {
-    if (!Fill(where)) return false;
+  bool NextByte(char& c) {
+    if (!Fill()) return false;
     c = buffer[pos++];
     return true;
   }
 
   // Takes the next byte if it is `c`.
-  bool TakeIf(char c, const Where& where) {
-    if (!Fill(where) || buffer[pos] != c) return false;
+  bool TakeIf(char c) {
+    if (!Fill() || buffer[pos] != c) return false;
     ++pos;
     return true;
   }
 
   // Skips the blanks at the read position; false when the end of data comes first.
-  bool SkipBlanks(const Where& where) {
-    while (Fill(where)) {
+  bool SkipBlanks() {
+    while (Fill()) {
       if (buffer[pos] != ' ') return true;
       ++pos;
     }
@@ -184,13 +151,13 @@ struct Files::OpenFile {
   }
 
   // Skips the separators behind a field that was ended by the byte `ender`, already taken.
-  void SkipSeparators(char ender, const Where& where) {
+  void SkipSeparators(char ender) {
     if (ender == kCr) return SkipLineFeeds();
     if (ender == kLf) return AfterLineFeed();
     if (ender == ',') return;
     // A blank, a tab or a closing double quote.
-    while (Fill(where) && (buffer[pos] == ' ' || buffer[pos] == '\t')) ++pos;
-    if (!Fill(where)) return;
+    while (Fill() && (buffer[pos] == ' ' || buffer[pos] == '\t')) ++pos;
+    if (!Fill()) return;
     char c = buffer[pos];
     if (c == ',') {
       ++pos;
@@ -204,78 +171,66 @@ struct Files::OpenFile {
   }
 };
 
-Files::Files(std::function<void()> while_waiting) : while_waiting_(std::move(while_waiting)) {}
+Files::Files(FileSystem& system, Console& console) : system_(system), console_(&console) {}
+Files::Files(FileSystem& system) : system_(system), console_(nullptr) {}
 Files::~Files() = default;
 
-void Files::FileOpenInput(int number, const std::string& name, const Where& where) {
+void Files::FileOpenInput(int number, const std::string& name) {
   std::string path = name.substr(0, kMaxText);
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (path.empty()) Raise(64, where);
-  if (IsOpen(number)) Raise(55, where);
+  if (path.empty()) Raise(64);
+  if (IsOpen(number)) Raise(55);
 
   auto file = std::make_unique<OpenFile>();
-  // Opened without waiting, so that a FIFO in place of a data file cannot hold the program in
-  // the open.
-  file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file->fd < 0) Raise(OpenErrorNumber(errno, path), where);
-  struct stat st;
-  if (fstat(file->fd, &st) != 0) Raise(51, where);
-  if (S_ISDIR(st.st_mode)) Raise(75, where);
-  // A regular file is read as usual; anything else stays non-blocking, so that the reads can
-  // wait for it in slices.
-  file->may_wait = !S_ISREG(st.st_mode);
+  OpenFailure failure = OpenFailure::Other;
+  file->file = system_.OpenForReading(path, failure);
+  if (!file->file) Raise(OpenErrorNumber(failure));
+  file->console = console_;
+  file->may_wait = file->file->MayWait();
   // A small regular file gets a buffer that holds it whole, rounded up to a page.
   file->capacity = kBufferSize;
-  if (!file->may_wait && st.st_size >= 0 && static_cast<size_t>(st.st_size) < kBufferSize) {
-    file->capacity = (static_cast<size_t>(st.st_size) / kPage + 1) * kPage;
+  if (!file->may_wait && file->file->Size() < kBufferSize) {
+    file->capacity = (static_cast<size_t>(file->file->Size()) / kPage + 1) * kPage;
   }
-  file->buffer = PageBuffer(file->capacity);
-  file->while_waiting = &while_waiting_;
-  const int flags = fcntl(file->fd, F_GETFL);
-  if (flags < 0) Raise(51, where);
-  if (!file->may_wait && fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK) < 0) Raise(51, where);
+  file->buffer = MakePageBuffer<char>(file->capacity);
   open_[number] = std::move(file);
 }
 
-std::string Files::FileReadLine(int number, const Where& where) {
+std::string Files::FileReadLine(int number) {
   std::string line;
-  FileReadLine(number, line, where);
+  FileReadLine(number, line);
   return line;
 }
 
-void Files::FileReadLine(int number, std::string& line, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.Fill(where)) Raise(62, where);
+void Files::FileReadLine(int number, std::string& line) {
+  OpenFile& f = Get(number);
+  if (!f.Fill()) Raise(62);
   line.clear();
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
-    size_t room = std::min(f.len - f.pos, kMaxText - line.size());
-    const char* cr = static_cast<const char*>(std::memchr(start, kCr, room));
-    size_t before = cr != nullptr ? static_cast<size_t>(cr - start) : room;
-    char previous = before > 0 ? start[before - 1] : (line.empty() ? '\0' : line.back());
-    if (cr != nullptr && previous != kLf) {
-      // The usual case: the rest of the line lies in the buffer.
-      line.append(start, before);
-      f.pos += before + 1;
+    const size_t room = std::min(f.len - f.pos, kMaxText - line.size());
+    const char* cr = FileLines::EndingCr(start, room, line.empty() ? '\0' : line.back());
+    if (cr != nullptr) {
+      line.append(start, static_cast<size_t>(cr - start));
+      f.pos += static_cast<size_t>(cr - start) + 1;
       f.SkipLineFeeds();
       return;
     }
-    if (cr != nullptr) ++before;  // LF CR does not end a line: the CR is part of it
-    line.append(start, before);
-    f.pos += before;
-    if (line.size() == kMaxText || !f.Fill(where)) return;
+    line.append(start, room);
+    f.pos += room;
+    if (line.size() == kMaxText || !f.Fill()) return;
   }
 }
 
-void Files::FileReadLines(int number, FileLines& lines, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.Fill(where)) Raise(62, where);
+void Files::FileReadLines(int number, FileLines& lines) {
+  OpenFile& f = Get(number);
+  if (!f.Fill()) Raise(62);
   lines.first_left_ = true;
   if (!FileLines::TakeWhole(f.buffer.get(), f.pos, f.len, f.ended, lines.first_text_,
                             lines.first_ending_)) {
-    FileReadLine(number, f.assembled, where);
+    FileReadLine(number, f.assembled);
     lines.first_text_ = f.assembled;
     lines.first_ending_ = {};
   }
@@ -286,16 +241,16 @@ void Files::FileReadLines(int number, FileLines& lines, const Where& where) {
   lines.file_pos_ = &f.pos;
 }
 
-float Files::FileReadNumber(int number, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.SkipBlanks(where)) Raise(62, where);
+float Files::FileReadNumber(int number) {
+  OpenFile& f = Get(number);
+  if (!f.SkipBlanks()) Raise(62);
   char field[kMaxText];
   size_t size = 0;
   char c;
-  while (size < kMaxText && f.Fill(where)) {
+  while (size < kMaxText && f.Fill()) {
     c = f.buffer[f.pos++];
     if (c == ',' || c == ' ' || c == kCr || c == kLf) {
-      f.SkipSeparators(c, where);
+      f.SkipSeparators(c);
       break;
     }
     field[size++] = c;
@@ -303,25 +258,25 @@ float Files::FileReadNumber(int number, const Where& where) {
   return ParseNumber(std::string_view(field, size));
 }
 
-std::string Files::FileReadString(int number, const Where& where) {
-  OpenFile& f = Get(number, where);
-  if (!f.SkipBlanks(where)) Raise(62, where);
+std::string Files::FileReadString(int number) {
+  OpenFile& f = Get(number);
+  if (!f.SkipBlanks()) Raise(62);
   std::string field;
   char c;
-  if (f.TakeIf('"', where)) {
+  if (f.TakeIf('"')) {
     // An end of data before the closing quote ends the field with what it holds.
-    while (field.size() < kMaxText && f.Take(c, where)) {
+    while (field.size() < kMaxText && f.NextByte(c)) {
       if (c == '"') {
-        f.SkipSeparators(c, where);
+        f.SkipSeparators(c);
         break;
       }
       field += c;
     }
     return field;
   }
-  while (field.size() < kMaxText && f.Take(c, where)) {
+  while (field.size() < kMaxText && f.NextByte(c)) {
     if (c == ',' || c == kCr || c == kLf) {
-      f.SkipSeparators(c, where);
+      f.SkipSeparators(c);
       break;
     }
     field += c;
@@ -329,13 +284,9 @@ std::string Files::FileReadString(int number, const Where& where) {
   return field;
 }
 
-int Files::FileAtEnd(int number, const Where& where) {
-  return Get(number, where).Fill(where) ? 0 : -1;
-}
+int Files::FileAtEnd(int number) { return Get(number).Fill() ? 0 : -1; }
 
-int Files::FileAtEndOfFields(int number, const Where& where) {
-  return Get(number, where).SkipBlanks(where) ? 0 : -1;
-}
+int Files::FileAtEndOfFields(int number) { return Get(number).SkipBlanks() ? 0 : -1; }
 
 void Files::FileClose(int number) {
   open_.erase(number);
@@ -349,10 +300,10 @@ void Files::FileCloseAll() {
 
 bool Files::IsOpen(int number) const { return open_.count(number) != 0; }
 
-Files::OpenFile& Files::Get(int number, const Where& where) {
+Files::OpenFile& Files::Get(int number) {
   if (last_ != nullptr && last_number_ == number) return *last_;
   auto it = open_.find(number);
-  if (it == open_.end()) Raise(54, where);
+  if (it == open_.end()) Raise(54);
   last_number_ = number;
   last_ = it->second.get();
   return *last_;

@@ -10,9 +10,8 @@ namespace console {
 
 // Moves the cursor to `row`, `col`, prints `text` and ends the line, so that the cursor then
 // stands at column 1 of the next row.
-inline void PrintAt(Console& con, int row, int col, std::string_view text,
-                    const Where& where = Where::current()) {
-  con.MoveCursor(row, col, where);
+inline void PrintAt(Console& con, int row, int col, std::string_view text) {
+  con.MoveCursor(row, col);
   con.PrintText(text);
   con.PrintNewLine();
 }

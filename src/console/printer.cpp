@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "console/file_lines.h"
+#include "console/page_buffer.h"
 
 namespace console {
 
@@ -22,23 +22,11 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::size_t kWidth = Printer::kPrinterWidth;
 constexpr std::size_t kBlock = Printer::kPrinterBlock;
-constexpr std::size_t kPage = 4096;
 // Room behind a full block for the text that filled it; only a longer text is handed over in
 // the middle.
 constexpr std::size_t kSlack = 4096;
 // How much longer the device may print once a break request has been seen.
 constexpr std::chrono::milliseconds kBreakGrace{500};
-
-// Frees a buffer made by `PageBuffer`.
-struct FreePageBuffer {
-  void operator()(std::uint8_t* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
-};
-using Buffer = std::unique_ptr<std::uint8_t[], FreePageBuffer>;
-
-// A buffer of `size` bytes that begins on a page.
-Buffer PageBuffer(std::size_t size) {
-  return Buffer(static_cast<std::uint8_t*>(::operator new[](size, std::align_val_t{kPage})));
-}
 
 // Indexes into the block, in increasing order, in a fixed array that holds as many as a block
 // can have.
@@ -72,20 +60,19 @@ class BlockIndexes {
 
 struct Printer::State {
   std::function<std::unique_ptr<PrinterDevice>()> make_device;
-  std::function<void()> check_break;
-  std::function<bool()> break_pending;
+  Console* console = nullptr;
   std::unique_ptr<PrinterDevice> device;
 
   // Bytes collected and not yet handed to the device: buffer[base, base + size). The block is
-  // full once it holds `chunk` bytes, those that take the device to the end of its current
-  // stretch of kBlock bytes; the first `chunk` then go to the device, the rest stay. `base` is
-  // the device's place within its page, so the bytes handed over and the device's bytes stand
-  // alike in their pages.
+  // full once it holds `stretch_left` bytes, those that take the device to the end of its
+  // current stretch of kBlock bytes; the first `stretch_left` then go to the device, the rest
+  // stay. `base` is the device's place within its page, so the bytes handed over and the
+  // device's bytes stand alike in their pages.
   static constexpr std::size_t kCapacity = kPage + kBlock + kSlack;
-  Buffer buffer = PageBuffer(kCapacity);
+  PageBuffer<std::uint8_t> buffer = MakePageBuffer<std::uint8_t>(kCapacity);
   std::size_t base = 0;
   std::size_t size = 0;
-  std::size_t chunk = kBlock;
+  std::size_t stretch_left = kBlock;
   // The index in the block of the line feed of each end-of-line, in order; 0 for one whose
   // carriage return was handed over with the block before. Each takes two bytes of the block.
   BlockIndexes line_feeds{kCapacity / 2 + 1};
@@ -104,13 +91,13 @@ struct Printer::State {
   std::uint8_t* Bytes() { return buffer.get() + base; }
 
   // Makes room for `n` more bytes, handing a full block over first when they would not fit.
-  void Reserve(std::size_t n, const Where& where) {
-    while (base + size + n > kCapacity) Flush(/*everything=*/false, where);
+  void Reserve(std::size_t n) {
+    while (base + size + n > kCapacity) Flush(/*everything=*/false);
   }
 
   // Collects an end-of-line.
-  void CollectEndLine(const Where& where) {
-    Reserve(2, where);
+  void CollectEndLine() {
+    Reserve(2);
     Bytes()[size] = kCarriageReturn;
     Bytes()[size + 1] = kLineFeed;
     line_feeds.Add(size + 1);
@@ -120,21 +107,21 @@ struct Printer::State {
 
   // Collects the bytes of a text as counted bytes, ending the line whenever it reaches the
   // width.
-  void CollectText(std::string_view text, const Where& where) {
+  void CollectText(std::string_view text) {
     while (!text.empty()) {
       const std::size_t n = std::min<std::size_t>(text.size(), kWidth - column);
-      Reserve(n, where);
+      Reserve(n);
       std::memcpy(Bytes() + size, text.data(), n);
       size += n;
       text.remove_prefix(n);
       column = static_cast<std::uint16_t>(column + n);
-      if (column >= kWidth) CollectEndLine(where);
+      if (column >= kWidth) CollectEndLine();
     }
   }
 
   // Hands the full block to the device once a text is collected.
-  void FlushIfFull(const Where& where) {
-    if (size >= chunk) Flush(/*everything=*/false, where);
+  void FlushIfFull() {
+    if (size >= stretch_left) Flush(/*everything=*/false);
   }
 
   // The column after the first `accepted` bytes of the block: counted bytes add one, an
@@ -154,7 +141,7 @@ struct Printer::State {
   void Realign() {
     const std::size_t phase = device ? static_cast<std::size_t>(device->Offset() % kBlock) : 0;
     base = phase % kPage;
-    chunk = kBlock - phase;
+    stretch_left = kBlock - phase;
   }
 
   // Forgets the first `n` bytes of the block, which the device took, and moves the rest to the
@@ -182,11 +169,11 @@ struct Printer::State {
     if (size == 0) return PrinterStatus::Accepted;
     if (!device) device = make_device();
     in_printout = true;
-    const std::size_t offered = everything || break_seen ? size : std::min(size, chunk);
+    const std::size_t offered = everything || break_seen ? size : std::min(size, stretch_left);
     std::size_t end = offered;
     Clock::time_point deadline = Clock::now() + kBreakGrace;
     auto offer_end = [&](std::size_t accepted) {
-      if (!broke && break_pending && break_pending()) {
+      if (!broke && console->BreakPending()) {
         broke = true;
         const auto next = std::lower_bound(text_starts.begin(), text_starts.end(), accepted);
         end = next != text_starts.end() ? *next : size;
@@ -223,42 +210,38 @@ struct Printer::State {
   // Hands the full part of the block, or with `everything` the whole block, to the device: a
   // break request that stopped it ends the program; a failure of the device is raised at
   // `where`.
-  void Flush(bool everything, const Where& where) {
+  void Flush(bool everything) {
     bool broke = false;
     const PrinterStatus status = SendBlock(everything, broke);
-    if (broke && check_break) check_break();
-    if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+    if (broke) throw console->BreakEnd();
+    if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status));
   }
 
   // Ends the program when a break request is pending, as `PrinterWrite` does first.
   void CheckBreak() {
-    if (!break_pending) {
-      if (check_break) check_break();
-    } else if (break_pending()) {
-      HonourBreak();
-    }
+    if (console->BreakPending()) HonourBreak();
   }
 
   // Ends the program for the break request found pending, after handing over the texts
   // collected so far, which are owed to the paper as far as the grace allows.
-  void HonourBreak() {
+  [[noreturn]] void HonourBreak() {
     bool broke = false;
     SendBlock(/*everything=*/true, broke, /*break_seen=*/true);
-    if (check_break) check_break();
+    throw console->BreakEnd();
   }
 
   // Collects `text` as a text of its own, as `PrinterWrite` does after the break check.
-  void CollectWrite(std::string_view text, const Where& where) {
+  void CollectWrite(std::string_view text) {
     text_starts.Add(size);
-    if (column + text.size() > kWidth) CollectEndLine(where);
-    CollectText(text, where);
+    if (column + text.size() > kWidth) CollectEndLine();
+    CollectText(text);
   }
 
   // Collects each line of `lines` as `PrinterWrite` would, one at a time. A line that stands
   // whole on its printed line is copied in one piece of a fixed size, straight after the scan
   // for its end has brought its bytes near; the block's size and column and the ends of its
   // places are kept here meanwhile, and written back before anything else looks at the block.
-  void CollectLines(FileLines& lines, const Where& where) {
+  void CollectLines(FileLines& lines) {
     std::uint8_t* block = Bytes();
     std::size_t size_here = size;
     std::size_t column_here = column;
@@ -284,14 +267,9 @@ struct Printer::State {
     std::string_view text;
     std::string_view ending;
     while (taken.Next(text, ending)) {
-      if (!break_pending) {
-        settle();
-        if (check_break) check_break();
-        resume();
-      } else if (break_pending()) {
+      if (console->BreakPending()) {
         settle();
         HonourBreak();
-        resume();
       }
       const std::size_t n = text.size();
       if (n == 0) continue;
@@ -323,13 +301,13 @@ struct Printer::State {
           size_here += 2;
           column_here = 0;
         }
-        if (size_here < chunk) continue;
+        if (size_here < stretch_left) continue;
         settle();
       } else {
         settle();
-        CollectWrite(text, where);
+        CollectWrite(text);
       }
-      FlushIfFull(where);
+      FlushIfFull();
       resume();
     }
     settle();
@@ -344,39 +322,35 @@ struct Printer::State {
   }
 };
 
-Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device,
-                 std::function<void()> check_break, std::function<bool()> break_pending)
+Printer::Printer(std::function<std::unique_ptr<PrinterDevice>()> device, Console& console)
     : state_(std::make_unique<State>()) {
   state_->make_device = std::move(device);
-  state_->check_break = std::move(check_break);
-  state_->break_pending = std::move(break_pending);
+  state_->console = &console;
 }
 
 Printer::~Printer() { PrinterDrain(); }
 
-void Printer::PrinterWrite(std::string_view text, const Where& where) {
+void Printer::PrinterWrite(std::string_view text) {
   State& s = *state_;
   s.CheckBreak();
   if (text.empty()) return;
-  s.CollectWrite(text, where);
-  s.FlushIfFull(where);
+  s.CollectWrite(text);
+  s.FlushIfFull();
 }
 
-void Printer::PrinterWrite(FileLines& lines, const Where& where) {
-  state_->CollectLines(lines, where);
+void Printer::PrinterWrite(FileLines& lines) { state_->CollectLines(lines); }
+
+void Printer::PrinterEndLine() {
+  state_->CollectEndLine();
+  state_->Flush(/*everything=*/true);
 }
 
-void Printer::PrinterEndLine(const Where& where) {
-  state_->CollectEndLine(where);
-  state_->Flush(/*everything=*/true, where);
-}
+void Printer::PrinterFlush() { state_->Flush(/*everything=*/true); }
 
-void Printer::PrinterFlush(const Where& where) { state_->Flush(/*everything=*/true, where); }
-
-void Printer::PrinterEndPrintout(const Where& where) {
-  state_->Flush(/*everything=*/true, where);
+void Printer::PrinterEndPrintout() {
+  state_->Flush(/*everything=*/true);
   const PrinterStatus status = state_->End();
-  if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status), where);
+  if (status != PrinterStatus::Accepted) Raise(PrinterErrorNumber(status));
 }
 
 void Printer::PrinterDrain() {

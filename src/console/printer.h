@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/printer_device.h"
 #include "console/trap.h"
 
@@ -23,26 +24,25 @@ class FileLines;
 
 class Printer {
  public:
-  // `device` is made when first needed; `check_break` is called before each text and ends the
-  // program when a break request is pending; `break_pending`, when given, tells whether one is
-  // pending without taking it, and is asked while a block goes out.
-  Printer(std::function<std::unique_ptr<PrinterDevice>()> device, std::function<void()> check_break,
-          std::function<bool()> break_pending = {});
+  // `device` is made when first needed. `console`'s break request is looked at before each text
+  // and while a block goes out; the program ends on one.
+  Printer(std::function<std::unique_ptr<PrinterDevice>()> device, Console& console);
+  // Drains: what the channel still holds goes out, and the printout ends.
   ~Printer();
 
   // Sends `text` without an end-of-line.
-  void PrinterWrite(std::string_view text, const Where& where = Where::current());
+  void PrinterWrite(std::string_view text);
   // Sends each of `lines` without an end-of-line, as `PrinterWrite` of each line in turn would,
   // taking a line from its file only when it is its turn; lines that print as they are stored
   // are copied into the block together, straight from the file's buffer.
-  void PrinterWrite(FileLines& lines, const Where& where = Where::current());
+  void PrinterWrite(FileLines& lines);
   // Sends an end-of-line.
-  void PrinterEndLine(const Where& where = Where::current());
+  void PrinterEndLine();
   // Hands every collected byte to the device now.
-  void PrinterFlush(const Where& where = Where::current());
+  void PrinterFlush();
   // Hands every collected byte to the device and ends the printout (a command printer's job
   // goes out now), raising the first failure of either.
-  void PrinterEndPrintout(const Where& where = Where::current());
+  void PrinterEndPrintout();
   // Hands every collected byte to the device and ends the printout, ignoring a failure (the
   // printout was left by an error, or the program is ending); a break request stops it as it
   // stops any hand-over, and stays pending.

@@ -1,8 +1,6 @@
 // The look-ups between printer statuses, error numbers and causes.
 #include "console/printer_device.h"
 
-#include <signal.h>
-
 namespace console {
 
 const PrinterCause& CauseOf(PrinterStatus status) {
@@ -15,13 +13,6 @@ const PrinterCause* PrinterCauseOf(int number) {
   for (const PrinterCause& cause : kPrinterCauses)
     if (cause.number == number) return &cause;
   return nullptr;
-}
-
-void IgnoreBrokenPipes() {
-  struct sigaction current {};
-  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-    signal(SIGPIPE, SIG_IGN);
-  }
 }
 
 }  // namespace console

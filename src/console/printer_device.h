@@ -60,7 +60,4 @@ class PrinterDevice {
   virtual std::uint64_t Offset() const { return 0; }
 };
 
-// Makes a write to a pipe whose reader went away fail with EPIPE instead of ending the process.
-void IgnoreBrokenPipes();
-
 }  // namespace console

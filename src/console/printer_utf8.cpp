@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "console/cp437.h"
@@ -35,7 +36,29 @@ const std::array<Encoded, 256>& Table() {
   return table;
 }
 
+// The ASCII letter `c` in lower case; any other byte as it is.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `a` and `b` are the same letters, ASCII case aside.
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
 }  // namespace
+
+bool ParsePrinterEncoding(const char* value, std::optional<PrinterEncoding>& encoding) {
+  encoding.reset();
+  if (value == nullptr || *value == '\0') return true;
+  if (SameWord(value, "utf-8") || SameWord(value, "utf8")) {
+    encoding = PrinterEncoding::Utf8;
+  } else if (SameWord(value, "cp437")) {
+    encoding = PrinterEncoding::Cp437;
+  }
+  return encoding.has_value();
+}
 
 Utf8Printer::Utf8Printer(std::unique_ptr<PrinterDevice> device) : device_(std::move(device)) {}
 

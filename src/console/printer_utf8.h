@@ -5,11 +5,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/printer_device.h"
 
 namespace console {
+
+// What a printer receives: code page 437 bytes, or their UTF-8 form.
+enum class PrinterEncoding { Cp437, Utf8 };
+
+// Reads an ANNUARIO_PRINTER_ENCODING value: "utf-8" (or "utf8") and "cp437", in any case. A
+// null or empty value leaves `encoding` empty. False when the value names no encoding.
+bool ParsePrinterEncoding(const char* value, std::optional<PrinterEncoding>& encoding);
 
 class Utf8Printer final : public PrinterDevice {
  public:

@@ -3,29 +3,24 @@
 
 namespace console {
 
-void Raise(int number, const Where& where) {
-  throw TrapError{number, static_cast<int>(where.line())};
-}
+void Raise(int number) { throw TrapError{number}; }
 
-std::optional<int> Trap::Take(const TrapError& error) {
+std::optional<int> Trap::Receive(const TrapError& error) {
   error_number_ = error.number;
-  error_location_ = error.location;
+  error_location_ = location_;
   if (handling_ || !handler_) return std::nullopt;
   handling_ = true;
   return handler_;
 }
 
-void Trap::ResumeAt(int /*label*/, const Where& where) {
+void Trap::ResumeAt(int label) {
   if (!handling_) {
     handling_ = true;
-    Raise(20, where);
+    Raise(20);
   }
   handling_ = false;
   error_number_ = 0;
-}
-
-void Trap::EndOfText(const Where& where) {
-  if (handling_) Raise(19, where);
+  location_ = label;
 }
 
 }  // namespace console

@@ -1,25 +1,21 @@
-// The error trap. Every failing service operation throws one `TrapError`, carrying the error
-// number and the location of the failing statement (the source line of the call that failed).
-// Errors are caught only where a routine begins and handed to the one active handler; the
-// `Trap` keeps that handler's label, the handling flag and `ErrorNumber`.
+// The error trap. Every failing service operation throws one `TrapError` carrying the error
+// number. Errors are caught only where a routine begins and handed to the one active handler;
+// the `Trap` keeps that handler's label, the handling flag, `ErrorNumber`, and the location of
+// the statement in progress, which the program sets at its labels as a program counter moves
+// on: the number that the fatal report shows, the same in every build.
 #pragma once
 
 #include <optional>
-#include <source_location>
 
 namespace console {
 
 // A numbered error on its way to the active handler.
 struct TrapError {
   int number;
-  int location;
 };
 
-// Where a statement stands in the program: the call site of a service operation.
-using Where = std::source_location;
-
-// Throws the numbered error for the statement at `where`.
-[[noreturn]] void Raise(int number, const Where& where);
+// Throws the numbered error.
+[[noreturn]] void Raise(int number);
 
 class Trap {
  public:
@@ -33,25 +29,28 @@ class Trap {
   // Makes `label` the active handler; the flag and `ErrorNumber` stay as they are.
   void InstallErrorHandler(int label) { handler_ = label; }
 
-  // Records a caught error and sets the handling flag. Returns the handler's label, or nothing
-  // when the error may not be handled (the flag was already set, or no handler is installed).
-  std::optional<int> Take(const TrapError& error);
+  // The location of the statements from here on: the label the program has reached (or a
+  // number of a statement's own). An error raised is recorded with it.
+  void At(int location) { location_ = location; }
+  // The location of the statement in progress.
+  int Location() const { return location_; }
 
-  // Ends a handler: clears the flag and `ErrorNumber`. Outside a handler it sets the flag and
-  // raises 20, which can then only end in the fatal report. `label` only names where the
-  // handler's text goes on: the caller of the abandoned routine carries on by itself.
-  void ResumeAt(int label, const Where& where = Where::current());
+  // Receives a caught error: records its number and the location of the statement in
+  // progress, and sets the handling flag. Returns the handler's label, or nothing when the
+  // error may not be handled (the flag was already set, or no handler is installed).
+  std::optional<int> Receive(const TrapError& error);
 
-  // The check made when the program's text runs out: raises 19 while the flag is set. Kept
-  // because the trap's rules name it; the main loop never runs off its end.
-  void EndOfText(const Where& where = Where::current());
+  // Ends a handler: clears the flag and `ErrorNumber`, and control goes on at `label`. Outside
+  // a handler it sets the flag and raises 20, which can then only end in the fatal report.
+  void ResumeAt(int label);
 
-  // The location of the last error taken.
+  // The location of the last error received.
   int ErrorLocation() const { return error_location_; }
 
  private:
   int error_number_ = 0;
   int error_location_ = 0;
+  int location_ = 0;
   bool handling_ = false;
   std::optional<int> handler_;
 };

@@ -159,7 +159,7 @@ std::string NoTable(int code) {
          ") non ha una tabella: " + std::string(TrimBlanks(scopes::NoDataMessage(code)));
 }
 
-int ExportOne(const std::string& name, char separator) {
+int ExportOne(const std::string& name, char separator, console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
   if (!table) {
     Tell("--esporta: nessuna tabella si chiama \"" + console::Printable(name) +
@@ -169,7 +169,7 @@ int ExportOne(const std::string& name, char separator) {
     return 2;
   }
   const std::string what = "la tabella " + DataFileName(*table);
-  console::Files files;
+  console::Files files(system);
   std::array<float, scopes::kDiocesi + 1> status{};
   if (table->scope == Scope::kDiocese && !ReadStatus(files, status, what)) return 2;
   const std::optional<Form> form = FormOf(*table, status);
@@ -226,7 +226,8 @@ class Progress {
   std::size_t width_ = 0;
 };
 
-int ExportAll(const std::string& folder, const std::string& path, char separator) {
+int ExportAll(const std::string& folder, const std::string& path, char separator,
+              console::FileSystem& system) {
   const std::string what = "le tabelle";
   try {
     MakeFolder(path);
@@ -235,7 +236,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
          FailureReason(failure.error));
     return 2;
   }
-  console::Files files;
+  console::Files files(system);
   std::array<float, scopes::kDiocesi + 1> status{};
   if (!ReadStatus(files, status, what)) return 2;
   std::vector<std::pair<TableId, Form>> tables;
@@ -331,15 +332,15 @@ bool TakeExportOption(int argc, char** argv, int& i, Request& request) {
   return true;
 }
 
-int Export(const Request& request) {
+int Export(const Request& request, console::FileSystem& system) {
   if (!request.name) {
     Tell("--separatore vale solo con --esporta");
     return 2;
   }
   const char separator = request.separator.value_or(';');
   if (LowerCase(*request.name) == kAll)
-    return ExportAll(*request.folder, request.folder_path, separator);
-  return ExportOne(*request.name, separator);
+    return ExportAll(*request.folder, request.folder_path, separator, system);
+  return ExportOne(*request.name, separator, system);
 }
 
 void WriteTable(console::Files& files, Form form, char separator, Output& out) {

@@ -10,11 +10,24 @@
 #include <string>
 #include <string_view>
 
+#include "console/devices.h"
 #include "console/files.h"
-#include "csv/output.h"
 #include "csv/tables.h"
+#include "host/output.h"
 
 namespace csv {
+
+// Where the export writes, from the host layer.
+using host::AbsolutePath;
+using host::CurrentFolder;
+using host::FailureReason;
+using host::MakeFolder;
+using host::Output;
+using host::PendingFile;
+using host::StandardErrorIsTerminal;
+using host::StandardOutput;
+using host::WriteFailure;
+using host::WriteStandardError;
 
 // What the command line asked for.
 struct Request {
@@ -34,9 +47,10 @@ bool IsExportOption(std::string_view arg);
 // False, with the reason on standard error, when it is incomplete or wrong.
 bool TakeExportOption(int argc, char** argv, int& i, Request& request);
 
-// Runs the export of `request` in the current directory (the yearbook's folder) and gives the
-// exit status: 0 when every table went out, 2 otherwise, with the reasons on standard error.
-int Export(const Request& request);
+// Runs the export of `request` in the current directory (the yearbook's folder), reading the
+// files of `system`, and gives the exit status: 0 when every table went out, 2 otherwise, with
+// the reasons on standard error.
+int Export(const Request& request, console::FileSystem& system);
 
 // Writes the CSV of the table whose table data file is open as file #1 and whose table text
 // file is open as file #5, both at their start, in `form`, to `out`: line by line, through a

@@ -27,6 +27,7 @@ void WrongCode(Program& p, int prompt_row) {
 
 Jump MainMenu(Program& p) {
   auto& con = p.con;
+  p.AtLabel(420);
   con.SelectTextMode();
   con.SetColour(4, 0);
   con.ClearScreen();
@@ -44,7 +45,8 @@ Jump MainMenu(Program& p) {
   PrintAt(con, 16, 20, "          4. dati per DIOCESI        ");
   PrintAt(con, 18, 20, "              5. USCITA              ");
   for (;;) {
-    con.MoveCursor(21, 13);  // label 590
+    p.AtLabel(590);
+    con.MoveCursor(21, 13);
     con.SetColour(9);
     p.ActionChoice = con.AskNumber("Indicare il numero dell'opzione scelta (1-2-3-4-5):  ");
     if (p.ActionChoice == 1) return Jump::NationalScope;  // label 610
@@ -52,12 +54,14 @@ Jump MainMenu(Program& p) {
     if (p.ActionChoice == 3) return Jump::RegionScope;
     if (p.ActionChoice == 4) return Jump::DiocesiScope;
     if (p.ActionChoice == 5) con.EndProgram();
-    WrongCode(p, 21);  // label 640
+    p.AtLabel(640);
+    WrongCode(p, 21);
   }
 }
 
 void ActionMenu(Program& p) {
   auto& con = p.con;
+  p.AtLabel(2000);
   con.SetColour(4, 2);
   PrintAt(con, 12, 23, "          1. VISIONE TABELLA         ");
   // Row 14 is the place of option 2, which is taken (as 3) but not shown: its bar is written
@@ -66,11 +70,13 @@ void ActionMenu(Program& p) {
   PrintAt(con, 16, 23, "    3. VISIONE E STAMPA TABELLA      ");
   PrintAt(con, 18, 23, "          4. MENU' PRINCIPALE        ");
   PrintAt(con, 20, 23, "              5. USCITA              ");
-  con.MoveCursor(22, 13);  // label 2010
+  p.AtLabel(2010);
+  con.MoveCursor(22, 13);
   con.SetColour(4);
   p.ActionChoice = con.AskNumber("Indicare il numero dell'opzione scelta (1-3-4-5):  ");
   if (p.ActionChoice == 2) p.ActionChoice = 3;
-  if (p.ActionChoice == 3) p.printer.PrinterEndLine();  // label 2020
+  p.AtLabel(2020);
+  if (p.ActionChoice == 3) p.printer.PrinterEndLine();
 }
 
 namespace {
@@ -86,7 +92,7 @@ void ReportFailedPrinting(Program& p, const console::PrinterCause& cause) {
 
 // Shows the table; a view ended by an error leaves no file open behind it.
 void View(Program& p) {
-  if (program::Call(p, [&] { tables::ViewTable(p); })) p.files.FileCloseAll();
+  if (program::CallRoutine(p, [&] { tables::ViewTable(p); })) p.files.FileCloseAll();
 }
 
 }  // namespace
@@ -96,7 +102,7 @@ Jump Dispatch(Program& p) {
   for (;;) {
     // An answer too large for a number leaves no choice to carry out: as with any error outside
     // a routine, every file is closed and the main menu is shown afresh.
-    const auto menu_failure = program::Call(p, [&] { ActionMenu(p); });
+    const auto menu_failure = program::CallRoutine(p, [&] { ActionMenu(p); });
     if (menu_failure && menu_failure->number == 6) {
       p.files.FileCloseAll();
       return Jump::MainMenu;
@@ -106,7 +112,7 @@ Jump Dispatch(Program& p) {
       return Jump::MainMenu;
     }
     if (p.ActionChoice == 3) {
-      const auto failure = program::Call(p, [&] { tables::PrintTable(p); });
+      const auto failure = program::CallRoutine(p, [&] { tables::PrintTable(p); });
       const console::PrinterCause* cause =
           failure ? console::PrinterCauseOf(failure->number) : nullptr;
       // A routine left by an error leaves its printout open: it ends here, with what was

@@ -35,10 +35,14 @@ void Run(Program& p) {
   StartUp(p);
   Jump next = Jump::MainMenu;
   for (;;) {
-    // An error outside any routine (a table file that cannot be opened, a file number still
-    // open, an answer too large for a number) leaves nothing to return from: the handler
-    // resumes, every file is closed and the main menu is shown afresh.
-    if (program::Call(p, [&] { next = Show(p, next); })) {
+    // Screens are reached by jumps, not called: an error outside any routine (a table file
+    // that cannot be opened, a file number still open, an answer too large for a number)
+    // leaves nothing to return from. The handler resumes, every file is closed and the main
+    // menu is shown afresh.
+    try {
+      next = Show(p, next);
+    } catch (const console::TrapError& error) {
+      program::HandleError(p, error);
       p.files.FileCloseAll();
       next = Jump::MainMenu;
     }

@@ -1,32 +1,14 @@
 // Start-up in its fixed order and the title screen row by row.
 #include "frame/startup.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <memory>
-
-#include "console/messages.h"
 #include "console/text.h"
 #include "scopes/register.h"
 
 namespace frame {
 
-namespace {
-
-// The current directory as a message names it: its path (however long), or, when it has no
-// path to give, why.
-std::string CurrentFolder() {
-  const std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
-  if (path) return console::Printable(path.get());
-  const int error = errno;
-  return "corrente, di cui non si può avere il nome (" + console::SystemErrorText(error) + ")";
-}
-
-}  // namespace
-
 void StartUp(Program& p) {
+  // The start-up statements stand before the title screen's labels 20 to 190.
+  p.AtLabel(10);
   p.TableLayout = 0;
   p.trap.InstallErrorHandler(program::kStartUpHandler);
   // A register that is open when the load fails was found and is too short: the report says
@@ -34,11 +16,12 @@ void StartUp(Program& p) {
   p.fatal_note = [&p](const console::TrapError& error) {
     return p.files.IsOpen(program::kRegisterFile)
                ? std::string()
-               : MissingRegisterNote(error.number, CurrentFolder());
+               : MissingRegisterNote(error.number, p.files.Folder());
   };
-  program::Call(p, [&] { scopes::LoadRegister(p); });
+  program::CallRoutine(p, [&] { scopes::LoadRegister(p); });
   p.fatal_note = nullptr;
   p.con.SetWidth(40);
+  p.AtLabel(20);
   TitleScreen(p);
   program::KeypressWait(p);
 }

@@ -6,10 +6,10 @@
 namespace program {
 
 void HandleError(Program& p, const console::TrapError& error) {
-  const std::optional<int> label = p.trap.Take(error);
+  const std::optional<int> label = p.trap.Receive(error);
   if (!label) console::FatalReport(p.con, p.trap.ErrorNumber(), p.trap.ErrorLocation());
   if (*label == kStartUpHandler)
-    console::FatalReport(p.con, error.number, error.location,
+    console::FatalReport(p.con, error.number, p.trap.ErrorLocation(),
                          p.fatal_note ? p.fatal_note(error) : std::string());
   p.trap.ResumeAt(kKeypressReturn);
 }

@@ -34,6 +34,10 @@ struct Program {
   console::Printer& printer;
   console::Trap& trap;
 
+  // Marks that control has reached `label`: the location that an error raised from here on
+  // shows in the fatal report.
+  void AtLabel(int label) { trap.At(label); }
+
   std::string TableFileName;
   std::string TextFileName;
   float TableLayout = 0;
@@ -57,16 +61,21 @@ enum class Jump { MainMenu, NationalScope, AreaScope, RegionScope, DiocesiScope,
 // label 8270. An error that may not be handled ends with the fatal report.
 void HandleError(Program& p, const console::TrapError& error);
 
-// Runs `body` as a routine. An error raised inside abandons it: the handler runs and the caller
-// goes on after the call. Gives the error back when there was one.
+// Calls `body` as a routine, the one boundary where numbered errors are caught. An error raised
+// inside abandons it: the handler runs and the caller goes on after the call. Either way the
+// location comes back to the caller's, as a return does. Gives the error back when there was
+// one.
 template <class Body>
-std::optional<console::TrapError> Call(Program& p, Body&& body) {
+std::optional<console::TrapError> CallRoutine(Program& p, Body&& body) {
+  const int caller = p.trap.Location();
   try {
     body();
   } catch (const console::TrapError& error) {
     HandleError(p, error);
+    p.trap.At(caller);
     return error;
   }
+  p.trap.At(caller);
   return std::nullopt;
 }
 

@@ -1,21 +1,15 @@
-// The wiring of the services: who ends the program on a break, and what the end closes.
+// The building of the services, each on those before it.
 #include "program/services.h"
 
 #include <utility>
 
 namespace program {
 
-Services::Services(console::KeySource& keys, console::ToneSink& tones, console::Host& host,
+Services::Services(console::KeySource& keys, console::ToneSink& tones, console::FileSystem& system,
                    PrinterFactory make_printer)
-    : files([this] { con.CheckBreak(); }),
-      con(keys, tones, host,
-          [this] {
-            files.FileCloseAll();
-            printer.PrinterDrain();
-          }),
-      printer(
-          std::move(make_printer), [this] { con.CheckBreak(); },
-          [this] { return con.BreakPending(); }),
+    : con(keys, tones),
+      files(system, con),
+      printer(std::move(make_printer), con),
       program(con, files, printer, trap) {}
 
 }  // namespace program

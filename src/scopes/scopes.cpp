@@ -28,9 +28,11 @@ bool WholeBetween(float x, int low, int high) {
   return false;
 }
 
-// Opens the chosen table data file and goes on into the table-action dispatch.
-program::Jump OpenTable(program::Program& p) {
+// Opens the chosen table data file and goes on into the scope's copy of the table-action
+// dispatch, at `dispatch`.
+program::Jump OpenTable(program::Program& p, int dispatch) {
   p.files.FileOpenInput(program::kTableFile, p.TableFileName);
+  p.AtLabel(dispatch);
   return program::Jump::Dispatch;
 }
 
@@ -38,6 +40,7 @@ program::Jump OpenTable(program::Program& p) {
 
 program::Jump NationalScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(710);
   p.TableLayout = 0;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -48,11 +51,12 @@ program::Jump NationalScope(program::Program& p) {
   PrintAt(con, 7, 22, "             dati NAZIONALI            ");
   p.TableFileName = "N061";
   p.TextFileName = "NT061";
-  return OpenTable(p);
+  return OpenTable(p, 720);
 }
 
 program::Jump AreaScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(800);
   p.TableLayout = 1;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -62,7 +66,8 @@ program::Jump AreaScope(program::Program& p) {
   PrintAt(con, 3, 22, kHeadingTitle);
   PrintAt(con, 5, 15, " dati per circoscrizione: NORD (1) - CENTRO (2) - SUD (3)");
   for (;;) {
-    con.SetColour(2, 4);  // label 820
+    p.AtLabel(820);
+    con.SetColour(2, 4);
     con.MoveCursor(7, 14);
     p.ActionChoice = con.AskNumber("Indicare il numero della circoscrizione scelta (1-2-3): ");
     if (WholeBetween(p.ActionChoice, 1, 3)) break;
@@ -73,11 +78,12 @@ program::Jump AreaScope(program::Program& p) {
   const std::string digit = std::to_string(static_cast<int>(p.ActionChoice) + 1);
   p.TableFileName = "N06" + digit;
   p.TextFileName = "NT06" + digit;
-  return OpenTable(p);
+  return OpenTable(p, 830);
 }
 
 program::Jump RegionScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(910);
   p.TableLayout = 0;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -94,7 +100,8 @@ program::Jump RegionScope(program::Program& p) {
   }
   float code = 0;
   for (;;) {
-    con.SetColour(4, 2);  // label 920
+    p.AtLabel(920);
+    con.SetColour(4, 2);
     con.MoveCursor(11, 20);
     code = con.AskNumber("Codice della REGIONE da esaminare (1-16): ");
     if (WholeBetween(code, 1, 16)) break;
@@ -105,11 +112,12 @@ program::Jump RegionScope(program::Program& p) {
   const std::string digits = std::to_string(static_cast<int>(code));
   p.TableFileName = "R06" + digits;
   p.TextFileName = "RT06" + digits;
-  return OpenTable(p);
+  return OpenTable(p, 930);
 }
 
 program::Jump DiocesiScope(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(1000);
   p.TableLayout = 1;
   con.SelectTextMode();
   con.SetColour(4, 0);
@@ -120,7 +128,8 @@ program::Jump DiocesiScope(program::Program& p) {
   PrintAt(con, 5, 31, " dati per DIOCESI ");
   float code = 0;
   for (;;) {
-    con.SetColour(4, 2);  // label 1020
+    p.AtLabel(1020);
+    con.SetColour(4, 2);
     con.MoveCursor(7, 15);
     code = con.AskNumber(" Codice della DIOCESI (si veda nel manuale 1-226): ");
     if (WholeBetween(code, 1, 226)) break;
@@ -144,16 +153,18 @@ program::Jump DiocesiScope(program::Program& p) {
   const std::string digits = con.TextFrom(console::NumberToText(p.DiocesiCode), 2);
   p.TableFileName = "D06" + digits;
   p.TextFileName = "DT06" + digits;
-  return OpenTable(p);
+  return OpenTable(p, 1030);
 }
 
 program::Jump NoData(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(9500);
   con.Beep();
   con.Beep();
   con.SetColour(20);
   PrintAt(con, 12, 20, std::string(NoDataMessage(p.DiocesiCode)));
-  p.files.FileCloseAll();  // label 9520
+  p.AtLabel(9520);
+  p.files.FileCloseAll();
   con.SetColour(4, 2);
   PrintAt(con, 15, 23, "          1. MENU' PRINCIPALE        ");
   PrintAt(con, 17, 23, "              2. USCITA              ");

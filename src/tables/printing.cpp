@@ -10,6 +10,7 @@
 namespace tables {
 
 void PrintTable(program::Program& p) {
+  p.AtLabel(4000);
   auto& files = p.files;
   auto& printer = p.printer;
   std::string line;  // the line just read, its storage kept from line to line
@@ -24,9 +25,11 @@ void PrintTable(program::Program& p) {
   }
   printer.PrinterFlush();
   files.FileCloseAll();
-  files.FileOpenInput(program::kTextFile, p.TextFileName);  // label 4010
+  p.AtLabel(4010);
+  files.FileOpenInput(program::kTextFile, p.TextFileName);
   printer.PrinterEndLine();
-  while (!files.FileAtEnd(program::kTextFile)) {  // label 4020
+  p.AtLabel(4020);
+  while (!files.FileAtEnd(program::kTextFile)) {
     files.FileReadLine(program::kTextFile, line);
     printer.PrinterWrite(line);
     printer.PrinterEndLine();

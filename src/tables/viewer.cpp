@@ -27,6 +27,7 @@ const std::string& NarrowBottomBorder() {
 
 void ViewTable(program::Program& p) {
   auto& con = p.con;
+  p.AtLabel(3000);
   auto& files = p.files;
   auto read = [&] { return files.FileReadLine(program::kTableFile); };
   auto print_line = [&](const std::string& line) {
@@ -106,6 +107,7 @@ void ViewTable(program::Program& p) {
   // The text page: at most 12 string fields, one per row. Blanks with nothing behind them hold
   // no field, so they end the page as the end of the file does (label 3100).
   files.FileOpenInput(program::kTextFile, p.TextFileName);
+  p.AtLabel(3100);
   for (int row = 1;; ++row) {
     if (files.FileAtEndOfFields(program::kTextFile)) break;
     if (row == 13) {

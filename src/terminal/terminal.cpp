@@ -1,7 +1,8 @@
 // The terminal front end: the terminal's capabilities read once from its terminfo description
 // (the only file that uses the terminfo library), the terminal modes, the keys read and handed
 // to terminal/keys.h to decode, the size, the tones; frames are turned into output by the
-// display (terminal/display.h). What a signal handler needs lives in terminal/signals.cpp.
+// display (terminal/display.h). What a signal handler needs lives in terminal/takeover.cpp; the
+// handlers themselves are the host's (host/signals.h).
 #include "terminal/terminal.h"
 
 // term.h makes every long capability name a macro; the code below keeps clear of those names.
@@ -27,8 +28,9 @@
 #include <vector>
 
 #include "console/messages.h"
+#include "host/signals.h"
 #include "terminal/keys.h"
-#include "terminal/signals.h"
+#include "terminal/takeover.h"
 
 namespace terminal {
 
@@ -136,7 +138,7 @@ std::string Terminal::Unusable() {
 
 Terminal::Terminal() {
   if (!g_described) {
-    if (const std::string why = Unusable(); !why.empty()) throw Ended{2, why};
+    if (const std::string why = Unusable(); !why.empty()) throw console::ProgramEnd{2, why};
   }
   strings_ = ReadCapabilities();
   ReadSize();
@@ -218,12 +220,12 @@ void Terminal::ReadSize() {
 }
 
 void Terminal::TakeScreenEvents() {
-  if (!EventWaiting()) return;
-  const int events = TakeEvents(kResizeEvent | kResumeEvent);
+  if (!host::EventWaiting()) return;
+  const int events = host::TakeEvents(host::kResizeEvent | host::kResumeEvent);
   if (events == 0) return;
   // After Ctrl+Z the modes and the screen were entered again: nothing of the terminal's state
   // is known.
-  display_->Invalidate((events & kResumeEvent) != 0);
+  display_->Invalidate((events & host::kResumeEvent) != 0);
   const int rows = rows_;
   ReadSize();
   if (rows != rows_) SetLeave(LeaveString());
@@ -276,7 +278,7 @@ void Terminal::Gone() {
   // As a hangup ends the program, with the status of one where hangups were ignored when the
   // program started.
   raise(SIGHUP);
-  throw Ended{128 + SIGHUP, ""};
+  throw console::ProgramEnd{128 + SIGHUP, ""};
 }
 
 void Terminal::DefineKeys() {
@@ -346,9 +348,9 @@ void Terminal::Wait() {
 }
 
 bool Terminal::TakeBreak() {
-  if (!EventWaiting()) return false;
-  if (g_events.load() & (kResizeEvent | kResumeEvent)) Present();
-  return TakeEvents(kBreakEvent) != 0;
+  if (!host::EventWaiting()) return false;
+  if (host::g_events.load() & (host::kResizeEvent | host::kResumeEvent)) Present();
+  return host::TakeEvents(host::kBreakEvent) != 0;
 }
 
 void Terminal::Flush() {
@@ -396,11 +398,6 @@ void Terminal::Ring(double seconds) {
   }
   playing_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(seconds));
-}
-
-void Terminal::Exit(int status, const std::string& note) {
-  Present();  // the last screen, a fatal report included, reaches the terminal before it goes
-  throw Ended{status, note};
 }
 
 }  // namespace terminal

@@ -1,6 +1,5 @@
-// Usage: Terminal t; program::Services s(t, t, t, ...); t.Attach(s.con); (once
-// Terminal::Available() and Terminal::Unusable() is empty); `Terminal::Ended`, thrown by
-// `Exit`, is caught where the program ends, once the `Terminal` is gone.
+// Usage: Terminal t; program::Services s(t, t, ...); t.Attach(s.con); (once
+// Terminal::Available() and Terminal::Unusable() is empty)
 //
 // The terminal front end. It shows a `Console` screen on the terminal and turns the terminal's
 // keys into the program's one- and two-byte keys (terminal/keys.h), and does all of it itself
@@ -22,7 +21,7 @@
 //     signals), reads keys with read and poll and decodes them with the tables of
 //     terminal/keys.h, plays the tone queue on the bell, keeps Ctrl+C as a break request,
 //     follows changes of size (SIGWINCH, TIOCGWINSZ) with a full redraw, also while a printout
-//     runs, and gives the terminal back as it was found on every way out (terminal/signals.h).
+//     runs, and gives the terminal back as it was found on every way out (terminal/takeover.h).
 // One `Terminal` at a time.
 #pragma once
 
@@ -47,18 +46,8 @@ using console::Console;
 using console::Screen;
 using console::Tone;
 
-class Terminal : public console::KeySource,
-                 public console::ToneSink,
-                 public console::Host,
-                 private InputSource {
+class Terminal : public console::KeySource, public console::ToneSink, private InputSource {
  public:
-  // The end of the program, thrown by `Exit`: the exit status, and what to write on standard
-  // error once the terminal is given back.
-  struct Ended {
-    int status;
-    std::string note;
-  };
-
   // Whether standard input and standard output are both terminals.
   static bool Available();
   // Why the terminal that TERM names cannot be driven (unknown, unable to place the cursor,
@@ -68,7 +57,8 @@ class Terminal : public console::KeySource,
   static std::string Unusable();
 
   // Takes over the terminal: UTF-8 glyphs, terminal modes, the program's screen, the keypad's
-  // application mode, the cursor hidden, signal handlers.
+  // application mode, the cursor hidden, signal handlers. Throws `console::ProgramEnd` with
+  // status 2 and the reason when the terminal cannot be driven.
   Terminal();
   // Gives the terminal back.
   ~Terminal() override;
@@ -85,7 +75,8 @@ class Terminal : public console::KeySource,
   // Takes the first waiting key in the program's form, or "" when none is waiting.
   std::string Poll() override;
   // Shows the screen, then sleeps until input is readable or a signal comes in, ringing the
-  // queued tones as they fall due.
+  // queued tones as they fall due. A terminal that has gone away ends the program as a hangup
+  // does (`console::ProgramEnd` with status 129).
   void Wait() override;
   // Whether Ctrl+C (SIGINT) came in since the last call; clears it. Redraws the screen first
   // when the terminal changed size or came back from Ctrl+Z meanwhile: the printout asks
@@ -100,10 +91,6 @@ class Terminal : public console::KeySource,
   std::size_t Pending() override;
   // Sleeps until the tone now playing has played out, ringing the next one.
   void WaitOne() override;
-
-  // Shows the last screen (a fatal report included) and throws `Ended` with `status` and
-  // `note`: the terminal is given back as the `Terminal` goes.
-  [[noreturn]] void Exit(int status, const std::string& note) override;
 
  private:
   using Clock = std::chrono::steady_clock;

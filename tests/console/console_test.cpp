@@ -15,8 +15,8 @@ namespace {
 using testing_support::operator<<;  // names a case in test output
 
 using testing_support::ConsoleRig;
+using testing_support::EndOf;
 using testing_support::ExpectCells;
-using testing_support::ProgramEnded;
 using testing_support::RowText;
 
 using testing_support::ErrorOf;
@@ -236,25 +236,18 @@ TEST(Console, ClearScreenIncludesRowTwentyFive) {
   for (int r = 1; r <= 25; ++r) testing_support::ExpectBlank(rig.con.screen(), r, 1, 80, 0x30);
 }
 
-TEST(Console, HideKeyLineBlanksRowTwentyFiveOnlyWhenShown) {
+TEST(Console, HideKeyLineLeavesRowTwentyFiveAlone) {
   ConsoleRig rig;
   auto& con = rig.con;
   con.MoveCursor(25, 1);
   con.PrintText("keys");
   con.HideKeyLine();
   EXPECT_EQ(RowText(con.screen(), 25), "keys");
-  con.ShowKeyLine();
-  con.SetColour(0, 2);
-  con.HideKeyLine();
-  testing_support::ExpectBlank(con.screen(), 25, 1, 80, 0x20);
 }
 
-TEST(Console, NumbersAndSubstrings) {
+TEST(Console, TextFromTakesTheBytesFromAPosition) {
   ConsoleRig rig;
   auto& con = rig.con;
-  con.PrintNumber(1000);
-  EXPECT_EQ(con.CursorColumn(), 7);
-  EXPECT_EQ(testing_support::Text(con, 1, 1, 6), " 1000 ");
   EXPECT_EQ(con.TextFrom(" 7", 2), "7");
   EXPECT_EQ(con.TextFrom(" 226", 2), "226");
   EXPECT_EQ(con.TextFrom("abc", 4), "");
@@ -337,9 +330,13 @@ TEST(Console, AskNumberKeepsAtMost255Characters) {
 }
 
 TEST(Console, AskNumberTooLargeForANumberRaisesSix) {
-  ConsoleRig rig;
-  rig.keys.Answer("1e39");
-  EXPECT_EQ(ErrorOf([&] { rig.con.AskNumber(""); }), 6);
+  // Whatever the sign.
+  for (const char* answer : {"1e39", "-1e39", "3.5e38", "-3.5e38", "-3.4028236e38", "+1e39",
+                             " -1e39", "-1e39x", "-123456789012345678e30"}) {
+    ConsoleRig rig;
+    rig.keys.Answer(answer);
+    EXPECT_EQ(ErrorOf([&] { rig.con.AskNumber(""); }), 6) << answer;
+  }
   ConsoleRig small;
   small.keys.Answer("3.4e38");
   EXPECT_FLOAT_EQ(small.con.AskNumber(""), 3.4e38f);
@@ -350,6 +347,9 @@ TEST(Console, AskNumberTooLargeForANumberRaisesSix) {
   ConsoleRig over;
   over.keys.Answer("3.4028235677973367E38");
   EXPECT_EQ(ErrorOf([&] { over.con.AskNumber(""); }), 6);
+  ConsoleRig bottom;
+  bottom.keys.Answer("-3.4028235677973365E38");
+  EXPECT_EQ(bottom.con.AskNumber(""), std::numeric_limits<float>::lowest());
 }
 
 TEST(Console, AskNumberWaitsForKeysAndShowsTheCursorMeanwhile) {
@@ -362,8 +362,7 @@ TEST(Console, AskNumberWaitsForKeysAndShowsTheCursorMeanwhile) {
     }
   } keys;
   testing_support::RecordingTones tones;
-  testing_support::TestHost host;
-  console::Console con(keys, tones, host, [] {});
+  console::Console con(keys, tones);
   keys.con = &con;
   EXPECT_THROW(con.AskNumber("? "), testing_support::KeysExhausted);
   EXPECT_TRUE(keys.visible_while_waiting);
@@ -376,15 +375,14 @@ TEST(Console, BreakRequestEndsTheProgramAtTheNextPrintedText) {
   rig.keys.Break();
   con.PrintNewLine();  // a line break does not look at the request
   con.MoveCursor(3, 1);
-  try {
-    con.PrintText("never shown");
-    FAIL() << "the program went on";
-  } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, 0);
-  }
+  con.Beep();
+  const auto end = EndOf([&] { con.PrintText("never shown"); });
+  ASSERT_TRUE(end) << "the program went on";
+  EXPECT_EQ(end->status, 0);
   EXPECT_EQ(RowText(con.screen(), 3), "");
   EXPECT_EQ(rig.keys.Left(), 0u) << "the keyboard buffer is emptied";
-  EXPECT_EQ(rig.files_closed, 1);
+  EXPECT_EQ(rig.tones.Pending(), 0u) << "the tones play out";
+  EXPECT_FALSE(con.BreakPending()) << "the request is taken";
 }
 
 TEST(Console, BeepQueuesTonesOfAQuarterSecond) {
@@ -399,17 +397,15 @@ TEST(Console, BeepQueuesTonesOfAQuarterSecond) {
   EXPECT_LE(rig.tones.Pending(), 32u);
 }
 
-TEST(Console, EndProgramPlaysOutTonesAndClosesFiles) {
+TEST(Console, EndProgramPlaysOutTonesAndEndsWithItsStatus) {
   ConsoleRig rig;
   rig.con.Beep();
   rig.con.Beep();
-  try {
-    rig.con.EndProgram();
-  } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, 0);
-  }
+  const auto end = EndOf([&] { rig.con.EndProgram(3, "note"); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 3);
+  EXPECT_EQ(end->note, "note");
   EXPECT_EQ(rig.tones.Pending(), 0u);
-  EXPECT_EQ(rig.files_closed, 1);
 }
 
 TEST(Console, PollKeyTakesKeysInOrderAndNeverWaits) {

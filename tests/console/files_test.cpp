@@ -10,11 +10,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/file_lines.h"
+#include "host/files.h"
 #include "support/fakes.h"
+#include "support/folders.h"
 #include "support/hostile_lines.h"
 
 namespace {
@@ -25,27 +28,12 @@ using namespace std::string_literals;
 
 using testing_support::ErrorOf;
 
-// A fresh temporary directory as the current directory, and a `Files` to read in it.
+// A fresh temporary directory as the current directory, and a `Files` to read in it, built as
+// the program builds it: on the machine's files, with a console for the break request.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "annuario-files-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-
-  void TearDown() override {
-    files_.FileCloseAll();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-
   // Writes `bytes` into the file `name` of the temporary directory.
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& name, const std::string& bytes) { dir_.Write(name, bytes); }
 
   // Writes `bytes` into the file "F" and opens it as file 1.
   void OpenWith(const std::string& bytes) {
@@ -53,9 +41,10 @@ class FilesTest : public ::testing::Test {
     files_.FileOpenInput(1, "F");
   }
 
-  console::Files files_;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
+  testing_support::TempDir dir_;
+  testing_support::ConsoleRig rig_;
+  host::DiskFiles disk_;
+  console::Files files_{disk_, rig_.con};
 };
 
 struct LineCase {
@@ -364,16 +353,6 @@ TEST_F(FilesTest, NumberNotOpenFails) {
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 54);
 }
 
-TEST_F(FilesTest, ErrorCarriesTheCallersLine) {
-  const int line = __LINE__ + 2;
-  try {
-    files_.FileReadLine(9);
-    ADD_FAILURE() << "no error";
-  } catch (const console::TrapError& e) {
-    EXPECT_EQ(e.location, line);
-  }
-}
-
 TEST_F(FilesTest, OpenUnderOpenNumberFailsAndKeepsTheFile) {
   Write("A", "a1\r\na2\r\n");
   Write("B", "b1\r\n");
@@ -486,18 +465,17 @@ TEST_F(FilesTest, FifoInPlaceOfAFileOpensWithoutWaiting) {
   EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
 }
 
-// A file that is no regular file may have nothing to send: the read waits for it and runs the
-// owner's `while_waiting` meanwhile, which may end the wait for good (here by throwing).
-TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
-  struct Stop {};
+// A file that is no regular file may have nothing to send: the read waits for it, looking at
+// the break request before each slice of the wait, and a break ends the program.
+TEST_F(FilesTest, ReadsThatWaitForDataLookAtTheBreakRequest) {
   struct Case {
     const char* name;
     bool fifo;
     std::string before;   // written before the read
-    std::string on_wait;  // written by the hook when it first runs
-    int stop_at;          // the hook's call that throws, 0 for none
-    int calls;            // how often the hook runs
-    std::string line;     // the line read; empty when the read is stopped
+    std::string on_wait;  // written when the break request is first looked at
+    int stop_at;          // the look that finds a break request, 0 for none
+    int calls;            // how often the request is looked at while waiting
+    std::string line;     // the line read; empty when the program ends
   };
   for (const Case& c : {Case{"regular file", false, "abc\r\nx", "", 1, 0, "abc"},
                         Case{"data waiting in a FIFO", true, "abc\r\nx", "", 1, 0, "abc"},
@@ -512,17 +490,27 @@ TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
     } else {
       Write("P", c.before);
     }
+    // Keys whose break request comes at the look `stop_at`.
+    struct LookedAtKeys : testing_support::ScriptedKeys {
+      std::function<bool()> look;
+      bool TakeBreak() override { return look(); }
+    } keys;
     int calls = 0;
-    console::Files files([&] {
+    keys.look = [&] {
       ++calls;
-      if (calls == c.stop_at) throw Stop{};
-      if (calls == 1) {
-        ASSERT_EQ(write(writer, c.on_wait.data(), c.on_wait.size()), ssize_t(c.on_wait.size()));
+      if (calls == 1 && !c.on_wait.empty()) {
+        EXPECT_EQ(write(writer, c.on_wait.data(), c.on_wait.size()), ssize_t(c.on_wait.size()));
       }
-    });
+      return calls == c.stop_at;
+    };
+    testing_support::RecordingTones tones;
+    console::Console con(keys, tones);
+    console::Files files(disk_, con);
     files.FileOpenInput(1, "P");
     if (c.line.empty()) {
-      EXPECT_THROW(files.FileReadLine(1), Stop) << c.name;
+      const auto end = testing_support::EndOf([&] { files.FileReadLine(1); });
+      ASSERT_TRUE(end) << c.name;
+      EXPECT_EQ(end->status, 0) << c.name;
     } else {
       EXPECT_EQ(files.FileReadLine(1), c.line) << c.name;
     }
@@ -534,10 +522,16 @@ TEST_F(FilesTest, ReadsThatWaitForDataRunTheWaitingHook) {
 }
 
 // A FIFO whose writer stays open: a read that ends at a line end takes what is there and does
-// not wait for more (the hook, which would stop the wait, never runs); the line feeds and the
-// CR that the writer sends later are still skipped before the next field or line.
+// not wait for more (the break request, whose look would stop the wait, is never looked at);
+// the line feeds and the CR that the writer sends later are still skipped before the next
+// field or line.
 TEST_F(FilesTest, AFifoReadEndsAtALineEndWithoutWaiting) {
   struct Stop {};
+  struct StoppingKeys : testing_support::ScriptedKeys {
+    bool TakeBreak() override { throw Stop{}; }
+  } keys;
+  testing_support::RecordingTones tones;
+  console::Console con(keys, tones);
   struct Case {
     const char* name;
     std::string first;  // sent before the first read
@@ -553,7 +547,7 @@ TEST_F(FilesTest, AFifoReadEndsAtALineEndWithoutWaiting) {
     const int writer = open("P", O_RDWR);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, c.first.data(), c.first.size()), ssize_t(c.first.size()));
-    console::Files files([] { throw Stop{}; });
+    console::Files files(disk_, con);
     files.FileOpenInput(1, "P");
     if (c.as_numbers) {
       EXPECT_EQ(files.FileReadNumber(1), 1.0f) << c.name;

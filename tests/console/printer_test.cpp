@@ -1,12 +1,8 @@
-// The printer channel against a fake printer that keeps the paper it was given and fails from
-// a chosen byte on, and the system printer against real files, /dev/full and FIFOs.
+// The printer channel against the fake printer, which keeps the paper it was given and fails
+// from a chosen byte on.
 #include "console/printer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/lp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/printer_file.h"
-#include "console/printer_system.h"
+#include "host/files.h"
 #include "program/services.h"
+#include "support/fake_printer.h"
 #include "support/fakes.h"
 #include "support/folders.h"
 
@@ -38,61 +34,9 @@ using testing_support::operator<<;  // names a case in test output
 using console::Printer;
 using console::PrinterStatus;
 
-constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
-
-// What the fake printer has printed and how it behaves.
-struct Paper {
-  std::string bytes;
-  int sends = 0;
-  // The index of the first byte refused (counted over the whole run), and the answer then.
-  std::size_t fail_at = kNever;
-  PrinterStatus failure = PrinterStatus::TimeOut;
-  // How many bytes one device write takes.
-  std::size_t write_size = kNever;
-  // Once the paper holds this many bytes, `on_paper` runs once (a break request comes in).
-  std::size_t event_at = kNever;
-  std::function<void()> on_paper;
-  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
-  std::vector<std::size_t> ends_at;
-  PrinterStatus end_answer = PrinterStatus::Accepted;
-};
-
-class FakePrinter : public console::PrinterDevice {
- public:
-  explicit FakePrinter(Paper& paper) : paper_(paper) {}
-  // Takes bytes in writes of `write_size` up to the failing index, then answers the chosen
-  // failure; asks where the offer ends between its writes.
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                     const console::PrinterOfferEnd& offer_end) override {
-    ++paper_.sends;
-    accepted = 0;
-    std::size_t end = size;
-    while (accepted < end) {
-      const std::size_t room =
-          paper_.fail_at > paper_.bytes.size() ? paper_.fail_at - paper_.bytes.size() : 0;
-      if (room == 0) return paper_.failure;
-      const std::size_t n = std::min({end - accepted, room, paper_.write_size});
-      paper_.bytes.append(reinterpret_cast<const char*>(bytes) + accepted, n);
-      accepted += n;
-      if (paper_.bytes.size() >= paper_.event_at && paper_.on_paper) {
-        paper_.event_at = kNever;
-        paper_.on_paper();
-      }
-      if (accepted < end && offer_end) end = std::min(size, offer_end(accepted));
-    }
-    return PrinterStatus::Accepted;
-  }
-  // Notes where the printout ended and gives the chosen answer.
-  PrinterStatus EndPrintout() override {
-    paper_.ends_at.push_back(paper_.bytes.size());
-    return paper_.end_answer;
-  }
-
- private:
-  Paper& paper_;
-};
-
-struct ProgramEnded {};
+using testing_support::kNever;
+using testing_support::Paper;
+using FakePrinter = testing_support::PaperPrinter;
 
 // A keyboard without keys whose break request the test makes, counting how often it is asked.
 class BreakKeys : public console::KeySource {
@@ -106,16 +50,6 @@ class BreakKeys : public console::KeySource {
   void Flush() override {}
   bool pending = false;
   int checked = 0;
-};
-
-// Counts the ends of the program and throws in place of ending the process.
-class EndingHost : public console::Host {
- public:
-  [[noreturn]] void Exit(int, const std::string&) override {
-    ++ends;
-    throw ProgramEnded{};
-  }
-  int ends = 0;
 };
 
 // `n` copies of `c`.
@@ -150,15 +84,14 @@ class PrinterTest : public testing::Test {
   // The printer as the program runs it: a break request ends the program the one way.
   BreakKeys keys;
   testing_support::RecordingTones tones;
-  EndingHost host;
-  program::Services services{keys, tones, host, [this] {
+  host::DiskFiles disk;
+  program::Services services{keys, tones, disk, [this] {
                                ++devices_made;
                                return std::make_unique<FakePrinter>(paper);
                              }};
   Printer& printer = services.printer;
   bool& break_pending = keys.pending;
   int& breaks_checked = keys.checked;
-  int& ends = host.ends;
 };
 
 struct LayoutCase {
@@ -290,13 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
                     24,
                     Bytes(80) + "\r",
                     80},
-        // The first block goes out whole; the failure is in the second one, 10 bytes into the
-        // "\r\n" and 50 bytes of a text.
-        FailureCase{"FailureInTheSecondBlock", 70000, PrinterStatus::IoError, Fifties(2000), 57,
-                    FiftiesPaper(2000, 70000), 8},
-        // Only the carriage return after the first block's last text is taken.
-        FailureCase{"FailureJustAfterTheFirstBlock", 65571, PrinterStatus::OutOfPaper,
-                    Fifties(2000), 27, FiftiesPaper(2000, 65571), 50},
+        // The first block ends at the device's block edge, 262144 bytes in, 12 bytes into the
+        // text of the "\r\n" at 262130. Its last byte fails: raised by the write that filled
+        // it, with 11 bytes of that text taken.
+        FailureCase{"FailureAtTheLastByteOfTheFirstBlock", Printer::kPrinterBlock - 1,
+                    PrinterStatus::IoError, Fifties(6000), 57,
+                    FiftiesPaper(6000, Printer::kPrinterBlock - 1), 11},
+        // The first block goes out whole; the second fails on its second byte.
+        FailureCase{"FailureJustAfterTheFirstBlock", Printer::kPrinterBlock + 1,
+                    PrinterStatus::OutOfPaper, Fifties(6000), 27,
+                    FiftiesPaper(6000, Printer::kPrinterBlock + 1), 13},
+        // ... and further in, 18 bytes into the "\r\n" and 50 bytes of a text.
+        FailureCase{"FailureInTheSecondBlock", 270000, PrinterStatus::IoError, Fifties(6000), 57,
+                    FiftiesPaper(6000, 270000), 16},
         // Raised by the write that filled the first block; the rest is never collected.
         FailureCase{"FailureInAFullBlock", 1000, PrinterStatus::TimeOut, Fifties(2000), 24,
                     FiftiesPaper(2000, 1000), 1000 - 50 - 52 * 18 - 2}),
@@ -313,18 +252,10 @@ TEST_F(PrinterTest, TextAfterAFailureStartsFromTheColumnLeft) {
   EXPECT_EQ(printer.PrinterColumn(), 60);
 }
 
-TEST_F(PrinterTest, ErrorStandsAtTheStatementThatFlushed) {
+TEST_F(PrinterTest, ErrorIsRaisedByTheStatementThatHandsTheBytesOver) {
   paper.fail_at = 0;
-  printer.PrinterWrite("abc");  // collected only
-  int line = 0;
-  try {
-    line = __LINE__ + 1;
-    printer.PrinterFlush();
-    FAIL() << "no error raised";
-  } catch (const console::TrapError& e) {
-    EXPECT_EQ(e.number, 24);
-    EXPECT_EQ(e.location, line);
-  }
+  EXPECT_EQ(Print({std::string("abc")}, /*flush=*/false), 0) << "collected only";
+  EXPECT_EQ(Print({}), 24) << "the flush fails";
 }
 
 TEST(PrinterErrorNumber, FollowsTheStatus) {
@@ -333,46 +264,21 @@ TEST(PrinterErrorNumber, FollowsTheStatus) {
   EXPECT_EQ(console::PrinterErrorNumber(PrinterStatus::TimeOut), 24);
 }
 
-TEST(PrinterFailureStatus, OutOfPaperBeforeIoErrorBeforeTimeOut) {
-  constexpr int kHealthy = LP_PERRORP | LP_PSELECD;  // the error line is active low
-  struct Case {
-    int write_error;
-    int port;
-    PrinterStatus expected;
-  };
-  const Case cases[] = {
-      {ENOSPC, -1, PrinterStatus::OutOfPaper},
-      {EFBIG, -1, PrinterStatus::OutOfPaper},  // past the file-size limit
-      {EDQUOT, -1, PrinterStatus::OutOfPaper},
-      {EIO, -1, PrinterStatus::IoError},
-      {EPIPE, -1, PrinterStatus::IoError},
-      {0, -1, PrinterStatus::TimeOut},
-      {EIO, kHealthy | LP_POUTPA, PrinterStatus::OutOfPaper},
-      {0, LP_POUTPA, PrinterStatus::OutOfPaper},  // paper out and error: out of paper
-      {0, kHealthy | LP_POUTPA, PrinterStatus::OutOfPaper},
-      {0, LP_PSELECD, PrinterStatus::IoError},  // error and time-out: I/O error
-      {EIO, kHealthy, PrinterStatus::IoError},
-      {0, kHealthy, PrinterStatus::TimeOut},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(console::PrinterFailure(c.write_error, c.port), c.expected)
-        << "errno " << c.write_error << ", port " << c.port;
-  }
-}
-
 TEST_F(PrinterTest, BreakRequestHandsOverWhatWasCollectedAndEnds) {
   for (bool printer_fails : {false, true}) {
     SCOPED_TRACE(printer_fails ? "failing printer" : "working printer");
     paper = Paper{};
     paper.fail_at = printer_fails ? 2 : kNever;
-    ends = 0;
-    printer.PrinterWrite("abc");
-    break_pending = true;
-    EXPECT_THROW(printer.PrinterWrite("def"), ProgramEnded);
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(paper.bytes, printer_fails ? "ab" : "abc");
+    {
+      Printer ending([this] { return std::make_unique<FakePrinter>(paper); }, services.con);
+      ending.PrinterWrite("abc");
+      break_pending = true;
+      EXPECT_THROW(ending.PrinterWrite("def"), console::ProgramEnd);
+      EXPECT_EQ(paper.bytes, printer_fails ? "ab" : "abc");
+      EXPECT_FALSE(break_pending);
+      EXPECT_TRUE(paper.ends_at.empty()) << "the printout ends as the printer is taken down";
+    }
     EXPECT_EQ(paper.ends_at, std::vector<std::size_t>{paper.bytes.size()});
-    EXPECT_FALSE(break_pending);
   }
 }
 
@@ -398,23 +304,22 @@ TEST_P(PrinterBreaks, StopAtTheNextTextAndDropTheRest) {
   paper.on_paper = [this] { break_pending = true; };
   if (c.drain) {
     EXPECT_EQ(Print(Fifties(10), /*flush=*/false), 0);
-    printer.PrinterDrain();
-    EXPECT_EQ(ends, 0);
-    EXPECT_THROW(printer.PrinterWrite(Bytes(50)), ProgramEnded);
+    printer.PrinterDrain();  // does not end the program
+    EXPECT_THROW(printer.PrinterWrite(Bytes(50)), console::ProgramEnd);
   } else {
-    EXPECT_THROW(Print(Fifties(2000)), ProgramEnded);
+    EXPECT_THROW(Print(Fifties(6000)), console::ProgramEnd);
   }
-  EXPECT_EQ(ends, 1);
-  EXPECT_EQ(paper.bytes, FiftiesPaper(2000, c.paper));
+  EXPECT_EQ(paper.bytes, FiftiesPaper(6000, c.paper));
 }
 
 // Texts start at 0, then every 52 bytes from 50 on (each with its own "\r\n" first); the first
-// block ends with the text that ends at 65570.
+// block ends at 262144, inside the text that ends at 262182.
 INSTANTIATE_TEST_SUITE_P(
     Printer, PrinterBreaks,
     testing::Values(BreakCase{"InsideAText", 100, 1000, 1038, false},
                     BreakCase{"AtTheStartOfAText", 2, 1038, 1038, false},
-                    BreakCase{"InsideTheLastTextOfTheBlock", 20, 65540, 65570, false},
+                    BreakCase{"InsideTheLastTextOfTheBlock", 20, 262100, 262130, false},
+                    BreakCase{"InsideTheTextAcrossTheBlockEdge", 20, 262140, 262182, false},
                     BreakCase{"WhileDraining", 10, 100, 102, true}),
     [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
@@ -423,8 +328,7 @@ TEST_F(PrinterTest, BreakRequestIsHonouredForAnEmptyTextButNotByEndLine) {
   printer.PrinterEndLine();
   EXPECT_EQ(breaks_checked, 0);
   EXPECT_EQ(paper.bytes, "\r\n");
-  EXPECT_THROW(printer.PrinterWrite(""), ProgramEnded);
-  EXPECT_EQ(ends, 1);
+  EXPECT_THROW(printer.PrinterWrite(""), console::ProgramEnd);
 }
 
 TEST_F(PrinterTest, ShortWritesReachTheDeviceInBlocks) {
@@ -447,6 +351,14 @@ TEST_F(PrinterTest, ShortWritesReachTheDeviceInBlocks) {
   EXPECT_LE(paper.sends, static_cast<int>(expected.size() / Printer::kPrinterBlock) + 1);
   printer.PrinterFlush();  // nothing left to hand over
   EXPECT_LE(paper.sends, static_cast<int>(expected.size() / Printer::kPrinterBlock) + 1);
+}
+
+TEST_F(PrinterTest, TheFirstBlockGoesOutAtTheDevicesBlockEdge) {
+  EXPECT_EQ(Print(Fifties(6000)), 0);
+  EXPECT_EQ(paper.bytes, FiftiesPaper(6000, std::string::npos));
+  const std::size_t whole = paper.bytes.size();
+  EXPECT_EQ(paper.offers,
+            (std::vector<std::size_t>{Printer::kPrinterBlock, whole - Printer::kPrinterBlock}));
 }
 
 TEST_F(PrinterTest, EndLineHandsOverEverything) {
@@ -494,120 +406,6 @@ TEST_F(PrinterTest, APrintoutWithoutABytePrintsNothing) {
   printer.PrinterEndPrintout();
   printer.PrinterDrain();
   EXPECT_EQ(devices_made, 0);
-}
-
-// The system printer on real files and devices in a fresh folder.
-class PrinterSystemDevice : public testing::Test {
- protected:
-  testing_support::ScratchFolder scratch;
-  const std::string dir = scratch.path();
-
-  // Sends `text` to the device and returns its answer, with the count it took in `accepted`.
-  static PrinterStatus Send(console::PrinterDevice& device, const std::string& text,
-                            std::size_t& accepted) {
-    return device.Send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), accepted,
-                       {});
-  }
-};
-
-TEST_F(PrinterSystemDevice, FileNamedByTheEnvironmentGetsExactlyTheBytesAppended) {
-  const std::string path = dir + "/paper";
-  std::ofstream(path, std::ios::binary) << "old\n";
-  const char* before = std::getenv("ANNUARIO_PRINTER");
-  const std::optional<std::string> saved =
-      before ? std::optional<std::string>(before) : std::nullopt;
-  setenv("ANNUARIO_PRINTER", path.c_str(), 1);
-  {
-    Printer printer([] { return console::OpenSystemPrinter(std::nullopt); }, [] {});
-    printer.PrinterWrite("hello");
-    printer.PrinterEndLine();
-    printer.PrinterWrite(std::string("\xc4\x00\xb3", 3) + Bytes(97));
-    printer.PrinterFlush();
-  }
-  if (saved) {
-    setenv("ANNUARIO_PRINTER", saved->c_str(), 1);
-  } else {
-    unsetenv("ANNUARIO_PRINTER");
-  }
-  EXPECT_EQ(Contents(path),
-            "old\nhello\r\n\r\n" + std::string("\xc4\x00\xb3", 3) + Bytes(77) + "\r\n" + Bytes(20));
-}
-
-TEST_F(PrinterSystemDevice, MissingFileIsCreated) {
-  const std::string path = dir + "/new";
-  auto device = console::OpenPrinterAt(path);
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::Accepted);
-  EXPECT_EQ(accepted, 3u);
-  EXPECT_EQ(Contents(path), "abc");
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777 & ~0644, 0u);
-}
-
-TEST_F(PrinterSystemDevice, AnswersForDevicesThatFail) {
-  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
-  struct Case {
-    std::string path;
-    PrinterStatus expected;
-  };
-  const Case cases[] = {
-      {"/dev/full", PrinterStatus::OutOfPaper},
-      {dir + "/missing/paper", PrinterStatus::TimeOut},
-      {"/dev/does-not-exist", PrinterStatus::TimeOut},
-      {dir + "/fifo", PrinterStatus::TimeOut},  // no reader: cannot be opened, at once
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    auto device = console::OpenPrinterAt(c.path);
-    std::size_t accepted = 1;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Send(*device, "abc", accepted), c.expected);
-    const auto took = std::chrono::steady_clock::now() - start;
-    RecordProperty(
-        c.path + " ms",
-        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    EXPECT_EQ(accepted, 0u);
-  }
-  EXPECT_FALSE(std::filesystem::exists("/dev/does-not-exist"));
-  EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
-}
-
-TEST_F(PrinterSystemDevice, DeviceThatCouldNotBeOpenedIsTriedAgain) {
-  auto device = console::OpenPrinterAt(dir + "/later/paper");
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::TimeOut);
-  ASSERT_TRUE(std::filesystem::create_directory(dir + "/later"));
-  EXPECT_EQ(Send(*device, "def", accepted), PrinterStatus::Accepted);
-  EXPECT_EQ(Contents(dir + "/later/paper"), "def");
-}
-
-TEST_F(PrinterSystemDevice, FifoWhoseReaderLeftIsAnIoError) {
-  const std::string path = dir + "/fifo";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  auto device = console::OpenPrinterAt(path);
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::Accepted);
-  close(reader);
-  EXPECT_EQ(Send(*device, "def", accepted), PrinterStatus::IoError);
-  EXPECT_EQ(accepted, 0u);
-}
-
-// Takes 5 seconds: the pipe fills up and then takes nothing more.
-TEST_F(PrinterSystemDevice, FifoWhoseReaderNeverReadsTimesOut) {
-  const std::string path = dir + "/fifo";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  auto device = console::OpenPrinterAt(path);
-  const std::string text = Bytes(1 << 20);
-  std::size_t accepted = 0;
-  EXPECT_EQ(Send(*device, text, accepted), PrinterStatus::TimeOut);
-  EXPECT_GT(accepted, 0u);
-  EXPECT_LT(accepted, text.size());
-  close(reader);
 }
 
 }  // namespace

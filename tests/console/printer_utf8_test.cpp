@@ -11,42 +11,32 @@
 #include <string>
 
 #include "console/printer.h"
+#include "support/fake_printer.h"
+#include "support/fakes.h"
 
 namespace {
 
 using console::PrinterStatus;
 
-// Keeps the bytes it takes; takes at most `room` of them over the whole run. With an
-// `offer_end` it takes them one by one and asks where the offer ends after each.
-class Tape : public console::PrinterDevice {
- public:
-  Tape(std::string& paper, std::size_t room) : paper_(paper), room_(room) {}
-  PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                     const console::PrinterOfferEnd& offer_end) override {
-    const std::size_t room = std::min(size, room_ - std::min(room_, paper_.size()));
-    std::size_t end = room;
-    for (accepted = 0; accepted < end;) {
-      paper_ += static_cast<char>(bytes[accepted++]);
-      if (offer_end && accepted < end) end = std::min(room, offer_end(accepted));
-    }
-    return accepted == size || end < room ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
-  }
-
- private:
-  std::string& paper_;
-  std::size_t room_;
-};
+// The fake printer with room for `room` bytes over the whole run, taking them one by one (so
+// that the channel is asked where the offer ends after each); it answers TimeOut when full.
+std::unique_ptr<testing_support::PaperPrinter> Tape(testing_support::Paper& paper,
+                                                    std::size_t room) {
+  paper.fail_at = room;
+  paper.write_size = 1;
+  return std::make_unique<testing_support::PaperPrinter>(paper);
+}
 
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
 
 // Sends `bytes` through a UTF-8 printer to a tape with `room`; returns what reached the tape.
 std::string Converted(const std::string& bytes, std::size_t room, std::size_t& accepted,
                       PrinterStatus& status) {
-  std::string paper;
-  console::Utf8Printer printer(std::make_unique<Tape>(paper, room));
+  testing_support::Paper paper;
+  console::Utf8Printer printer(Tape(paper, room));
   status =
       printer.Send(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), accepted, {});
-  return paper;
+  return paper.bytes;
 }
 
 TEST(Utf8Printer, EachByteBecomesItsCharacterAndControlBytesStay) {
@@ -106,24 +96,24 @@ TEST(Utf8Printer, AnOfferEndedEarlyFinishesTheCharacterBegun) {
   };
   for (const Case& c : {Case{1, "a", 1}, Case{2, "a│", 2}, Case{4, "a│", 2}, Case{5, "a│b", 3}}) {
     SCOPED_TRACE(c.stop_at);
-    std::string paper;
-    console::Utf8Printer printer(std::make_unique<Tape>(paper, kAll));
+    testing_support::Paper paper;
+    console::Utf8Printer printer(Tape(paper, kAll));
     int asked = 0;
     std::size_t accepted = 0;
     const PrinterStatus status =
         printer.Send(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), accepted,
                      [&](std::size_t done) { return ++asked >= c.stop_at ? done : in.size(); });
     EXPECT_EQ(status, PrinterStatus::Accepted);
-    EXPECT_EQ(paper, c.paper);
+    EXPECT_EQ(paper.bytes, c.paper);
     EXPECT_EQ(accepted, c.accepted);
   }
 }
 
 TEST(Utf8Printer, TheChannelCountsColumnsInCodePageBytes) {
-  std::string paper;
+  testing_support::Paper paper;
+  testing_support::ConsoleRig rig;
   console::Printer printer(
-      [&] { return std::make_unique<console::Utf8Printer>(std::make_unique<Tape>(paper, kAll)); },
-      [] {});
+      [&] { return std::make_unique<console::Utf8Printer>(Tape(paper, kAll)); }, rig.con);
   // 80 box-drawing bytes fill one printed line of 240 UTF-8 bytes.
   printer.PrinterWrite(std::string(79, '\xc4'));
   printer.PrinterWrite("\xb4");
@@ -131,7 +121,7 @@ TEST(Utf8Printer, TheChannelCountsColumnsInCodePageBytes) {
   printer.PrinterFlush();
   std::string line;
   for (int i = 0; i < 79; ++i) line += "─";
-  EXPECT_EQ(paper, line + "┤\r\n│");
+  EXPECT_EQ(paper.bytes, line + "┤\r\n│");
   EXPECT_EQ(printer.PrinterColumn(), 1);
 }
 

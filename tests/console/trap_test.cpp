@@ -16,7 +16,8 @@ using testing_support::ErrorOf;
 
 TEST(Trap, WithoutAHandlerEveryErrorIsFatal) {
   Trap trap;
-  EXPECT_FALSE(trap.Take(TrapError{53, 10}));
+  trap.At(10);
+  EXPECT_FALSE(trap.Receive(TrapError{53}));
   EXPECT_EQ(trap.ErrorNumber(), 53);
   EXPECT_EQ(trap.ErrorLocation(), 10);
 }
@@ -24,17 +25,17 @@ TEST(Trap, WithoutAHandlerEveryErrorIsFatal) {
 TEST(Trap, HandlingLastsUntilTheResume) {
   Trap trap;
   trap.InstallErrorHandler(8300);
-  ASSERT_EQ(trap.Take(TrapError{62, 7}), 8300);
+  ASSERT_EQ(trap.Receive(TrapError{62}), 8300);
   EXPECT_TRUE(trap.Handling());
   EXPECT_EQ(trap.ErrorNumber(), 62);
   trap.InstallErrorHandler(8300);  // installing again changes nothing
   EXPECT_TRUE(trap.Handling());
-  EXPECT_FALSE(trap.Take(TrapError{54, 8})) << "a second error while handling is fatal";
+  EXPECT_FALSE(trap.Receive(TrapError{54})) << "a second error while handling is fatal";
   EXPECT_EQ(trap.ErrorNumber(), 54);
   trap.ResumeAt(8270);
   EXPECT_FALSE(trap.Handling());
   EXPECT_EQ(trap.ErrorNumber(), 0);
-  EXPECT_EQ(trap.Take(TrapError{24, 9}), 8300) << "after the resume errors are handled again";
+  EXPECT_EQ(trap.Receive(TrapError{24}), 8300) << "after the resume errors are handled again";
 }
 
 TEST(Trap, ResumeOutsideAHandlerRaisesTwentyWithTheFlagSet) {
@@ -42,26 +43,24 @@ TEST(Trap, ResumeOutsideAHandlerRaisesTwentyWithTheFlagSet) {
   trap.InstallErrorHandler(8300);
   EXPECT_EQ(ErrorOf([&] { trap.ResumeAt(8270); }), 20);
   EXPECT_TRUE(trap.Handling());
-  EXPECT_FALSE(trap.Take(TrapError{20, 1})) << "so it can only end in the report";
+  EXPECT_FALSE(trap.Receive(TrapError{20})) << "so it can only end in the report";
 }
 
-TEST(Trap, EndOfTextRaisesNineteenOnlyWhileHandling) {
+// The location is the one the program reached last, whatever raised the error; a resume goes on
+// at its label.
+TEST(Trap, ErrorsAreRecordedAtTheLocationReachedAndTheResumeMovesToItsLabel) {
   Trap trap;
-  trap.InstallErrorHandler(3500);
-  EXPECT_EQ(ErrorOf([&] { trap.EndOfText(); }), 0);
-  ASSERT_TRUE(trap.Take(TrapError{53, 1}));
-  EXPECT_EQ(ErrorOf([&] { trap.EndOfText(); }), 19);
-}
-
-TEST(Trap, RaiseRecordsTheStatementsLine) {
-  const auto here = console::Where::current();
-  try {
-    console::Raise(5, here);
-    FAIL();
-  } catch (const TrapError& e) {
-    EXPECT_EQ(e.number, 5);
-    EXPECT_EQ(e.location, static_cast<int>(here.line()));
-  }
+  trap.InstallErrorHandler(8300);
+  trap.At(590);
+  EXPECT_EQ(ErrorOf([] { console::Raise(6); }), 6);
+  ASSERT_EQ(trap.Receive(TrapError{6}), 8300);
+  EXPECT_EQ(trap.ErrorLocation(), 590);
+  trap.ResumeAt(8270);
+  EXPECT_EQ(trap.Location(), 8270);
+  EXPECT_EQ(trap.ErrorLocation(), 590) << "the last error's location stays for the report";
+  trap.At(3000);
+  EXPECT_EQ(trap.Receive(TrapError{62}), 8300);
+  EXPECT_EQ(trap.ErrorLocation(), 3000);
 }
 
 }  // namespace

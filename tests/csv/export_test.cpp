@@ -12,7 +12,8 @@
 
 #include "console/files.h"
 #include "console/text.h"
-#include "csv/output.h"
+#include "host/files.h"
+#include "host/output.h"
 #include "program/program.h"
 #include "support/folders.h"
 #include "support/program_rig.h"
@@ -65,7 +66,8 @@ class ExportTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  console::Files files_;
+  host::DiskFiles disk_;
+  console::Files files_{disk_};  // as the export builds them, without a console
 };
 
 // A full table: the heading, the first page with its five value columns (filled with empty

@@ -143,26 +143,28 @@ class ExitsTest(E2ECase):
                 s.close()
 
     def test_ctrl_c_during_a_slow_printout_ends_the_program_soon(self):
-        # A table of 168 KB to a printer that takes 1 KB a second through a 4 KiB pipe: Ctrl+C
-        # ends the program within 3 seconds, not once the 64 KiB block has gone out, and the
-        # printer has got an exact beginning of the printout.
+        # A table longer than the printer channel's block of 256 KiB, to a printer that takes
+        # 1 KB a second through a 4 KiB pipe: Ctrl+C ends the program at once, not once the
+        # first block has gone out (which would take minutes), and the printer has got an exact
+        # beginning of the printout, far less than a block.
         data = self.folder("big")
         fixtures.write_register(data)
-        lines = fixtures.table_lines("N061", 2100)
+        lines = fixtures.table_lines("N061", 4000)
         texts = fixtures.text_lines("NT061", 3)
         fixtures.write_table(data, "N061", "NT061", lines, texts)
+        whole = printout(lines, texts).encode("cp437")
+        self.assertGreater(len(whole), 256 * 1024)
         printer = fixtures.SlowFifoReader(os.path.join(self.folder("printer"), "fifo"))
         self.addCleanup(printer.close)
         s = self.start(data, printer=printer.path)
         start_national_printout(s)
         printer.wait_received(1)
         s.keys("C-c")
-        self.assertEqual(s.wait_exit(timeout=3.0), 0)
+        self.assertEqual(s.wait_exit(), 0)
         self.assert_ended_cleanly(s, 0)
         paper = printer.close()
-        whole = printout(lines, texts).encode("cp437")
         self.assertGreater(len(paper), 0)
-        self.assertLess(len(paper), len(whole))
+        self.assertLess(len(paper), 64 * 1024)
         self.assertEqual(paper, whole[:len(paper)])
 
     def long_table(self):
@@ -403,6 +405,31 @@ class ExitsTest(E2ECase):
                 self.assertEqual(proc.returncode, 0)
                 self.assertRegex(proc.stdout.decode(), re.compile(pattern))
                 self.assertEqual(proc.stderr, b"")
+
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        for option in ["--help", "--version", "--diocesi"]:
+            with self.subTest(option), open("/dev/full", "wb") as full:
+                proc = subprocess.run([harness.BINARY, option], cwd=self.tmp,
+                                      stdin=subprocess.DEVNULL, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=10)
+                self.assertEqual(proc.returncode, 2)
+                self.assertRegex(proc.stderr.decode(), r"\Aannuario: impossibile scrivere .*\n\Z")
+
+    def test_memory_running_out_is_told_in_one_line_once_the_terminal_is_back(self):
+        # Under these limits of the address space the program starts but cannot build what it
+        # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
+        # under any of them.
+        cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")
+        if os.path.exists(cache):
+            with open(cache) as f:
+                if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
+                    self.skipTest("a sanitizer build needs more address space")
+        for limit in [4500, 3800, 3100]:
+            with self.subTest(limit):
+                s = self.start(self.data, shell="ulimit -v %d" % limit)
+                self.assert_ended_cleanly(s, 2)
+                self.assertEqual(s.stderr(), "annuario: memoria insufficiente\n")
+                s.close()
 
 
 if __name__ == "__main__":

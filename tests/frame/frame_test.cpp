@@ -237,7 +237,8 @@ TEST(MainMenu, FirstArrivalIsBlackInTheColoursOfTheWidthSwitchAndFiveEnds) {
   EXPECT_EQ(out.status, 0);
   ASSERT_GT(rig.keys.screens.size(), menu);
   ExpectScreen(rig.keys.screens[menu], 80, MainMenuScreen(), kGreyOnBlack);
-  EXPECT_FALSE(rig.files.IsOpen(program::kRegisterFile)) << "the end closes every file";
+  rig.TakeDown();
+  EXPECT_EQ(rig.disk.open, 0) << "the end closes every file";
 }
 
 TEST(MainMenu, LaterArrivalIsTheSameMenuOnRedOnBlackBlanks) {
@@ -458,7 +459,9 @@ TEST(ActionMenu, FiveEndsTheProgramWithStatusZero) {
   EXPECT_TRUE(out.ended);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.note, "");
-  EXPECT_FALSE(rig.files.IsOpen(program::kTableFile));
+  EXPECT_EQ(rig.disk.open, 2) << "the register and the table stay open until the services go";
+  rig.TakeDown();
+  EXPECT_EQ(rig.disk.open, 0);
   EXPECT_EQ(rig.paper.bytes, "");
 }
 
@@ -480,7 +483,7 @@ TEST_P(FrameCall, HandsAnErrorRaisedInsideTheRoutineToTheActiveHandler) {
   ProgramRig rig;
   if (c.handler) rig.trap.InstallErrorHandler(*c.handler);
   if (c.handling) {
-    ASSERT_TRUE(rig.trap.Take(console::TrapError{62, 1}));
+    ASSERT_TRUE(rig.trap.Receive(console::TrapError{62}));
   }
   rig.con.SetColour(14, 4);
   rig.con.MoveCursor(10, 5);
@@ -489,8 +492,8 @@ TEST_P(FrameCall, HandsAnErrorRaisedInsideTheRoutineToTheActiveHandler) {
   std::optional<console::TrapError> error;
 
   const Outcome out = rig.Until([&] {
-    error = program::Call(rig.p, [&] {
-      console::Raise(c.number, console::Where::current());
+    error = program::CallRoutine(rig.p, [&] {
+      console::Raise(c.number);
       routine_went_on = true;
     });
     caller_went_on = true;
@@ -592,37 +595,13 @@ TEST(FrameErrorOutsideARoutine, AnswerTooLargeAtTheActionMenuGoesBackToTheMainMe
     EXPECT_FALSE(rig.files.IsOpen(program::kTableFile));
   }
 }
-
 // ---------------------------------------------------------------------------------------------
 // Flat control flow
 
-// Keys that note where the stack stands each time the program takes one.
-class DepthKeys : public testing_support::ScriptedKeys {
- public:
-  std::string Poll() override {
-    volatile char here = 0;
-    std::string key = ScriptedKeys::Poll();
-    if (!key.empty()) depths.push_back(reinterpret_cast<std::uintptr_t>(&here));
-    return key;
-  }
-  std::vector<std::uintptr_t> depths;
-};
-
-// A whole program on `DepthKeys`.
-struct DepthRig {
-  TempDir dir;
-  DepthKeys keys;
-  testing_support::RecordingTones tones;
-  testing_support::TestHost host;
-  testing_support::PaperTrail paper;
-  program::Services services{keys, tones, host, [this] {
-                               return std::make_unique<testing_support::RecordingPrinter>(paper);
-                             }};
-  program::Program& p = services.program;
-};
-
 TEST(FrameFlow, TwoHundredWaysBackToTheMainMenuKeepTheStackWhereItWas) {
-  DepthRig rig;
+  ProgramRig rig;
+  rig.keys.watch = nullptr;  // no screens kept: only the depth
+  rig.keys.watch_depth = true;
   rig.dir.Write("ANAG06", Register());
   rig.dir.Write("N061", TableLines(83));
   rig.keys.Type("x");
@@ -630,14 +609,9 @@ TEST(FrameFlow, TwoHundredWaysBackToTheMainMenuKeepTheStackWhereItWas) {
   for (int r = 0; r < kRounds; ++r) AnswerAll(rig.keys, {"1", "4"});  // national, back
   rig.keys.Answer("5");
 
-  int status = -1;
-  try {
-    frame::Run(rig.p);
-  } catch (const testing_support::ProgramEnded& end) {
-    status = end.status;
-  }
-
-  EXPECT_EQ(status, 0);
+  const testing_support::Outcome outcome = rig.RunProgram();
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.status, 0);
   constexpr int kKeysPerRound = 4;  // "1", Enter, "4", Enter
   ASSERT_EQ(rig.keys.depths.size(), 1u + kRounds * kKeysPerRound + 2);
   for (int r = 1; r < kRounds; ++r) {

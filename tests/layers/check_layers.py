@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Checks the layering of src/: which folder may include which, and what only one file may do.
+"""Checks the layering of src/: which folder may include which, who may call the operating
+system, and what only one file may do.
 
 Data: ALLOWED maps each folder of src/ to the folders its files may include from; main.cpp at the
-top may include from all of them. Exit status 0 when the tree keeps to it, 1 with one line per
+top may include from all of them. Only the folders of OS_FOLDERS and main.cpp may include an
+operating-system header (OS_HEADER). Exit status 0 when the tree keeps to it, 1 with one line per
 fault otherwise.
 
 Usage: check_layers.py SRC_DIR
@@ -14,13 +16,22 @@ import sys
 
 ALLOWED = {
     "console": {"console"},
-    "terminal": {"console", "terminal"},
+    "host": {"console", "host"},
+    "terminal": {"console", "host", "terminal"},
     "program": {"console", "program"},
     "scopes": {"console", "program", "scopes"},
     "tables": {"console", "program", "tables"},
     "frame": {"console", "program", "scopes", "tables", "frame"},
-    "csv": {"console", "program", "scopes", "csv"},
+    # The export is a front end of the command line, as the terminal is, and writes through
+    # the host.
+    "csv": {"console", "host", "program", "scopes", "csv"},
 }
+# The host layer holds every call of the operating system; the terminal front end drives the
+# terminal itself.
+OS_FOLDERS = {"host", "terminal"}
+OS_HEADER = re.compile(
+    r'#\s*include\s*<(unistd\.h|fcntl\.h|poll\.h|spawn\.h|signal\.h|csignal|termios\.h|'
+    r'langinfo\.h|dirent\.h|pthread\.h|windows\.h|(?:sys|linux|asm)/[\w/]+\.h)>')
 TERMINAL_LIBRARY = re.compile(r'#\s*include\s*[<"](n?curses\w*\.h|term\.h|termcap\.h)[>"]')
 PROJECT_INCLUDE = re.compile(r'#\s*include\s*"([a-z]+)/[^"]+"')
 # The printer's failure causes: their words, and their numbers where code tests or raises them.
@@ -53,6 +64,10 @@ def main():
             if folder and included not in ALLOWED[folder]:
                 faults.append("%s includes from %s/, which %s/ may not use" %
                               (shown, included, folder))
+        if folder not in OS_FOLDERS and shown != "main.cpp":
+            for header in OS_HEADER.findall(text):
+                faults.append("%s includes <%s>: only host/ and terminal/ call the system" %
+                              (shown, header))
         if TERMINAL_LIBRARY.search(text):
             terminal_users.append(shown)
         if any(words in text for words in PRINTER_WORDS):

@@ -1,17 +1,20 @@
-// Scripted stand-ins for the keyboard, the tone generator and the process end, and helpers that
-// read the console grid back as text and attributes.
+// Scripted stand-ins for the keyboard and the tone generator, and helpers that read the console
+// grid back as text and attributes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/devices.h"
 #include "console/trap.h"
+#include "program/services.h"
 
 namespace testing_support {
 
@@ -25,12 +28,6 @@ int ErrorOf(F&& f) {
   }
   return 0;
 }
-
-// Thrown by `TestHost::Exit` in place of ending the process.
-struct ProgramEnded {
-  int status;
-  std::string note;
-};
 
 // Thrown when the program waits for a key that the script does not have.
 struct KeysExhausted {};
@@ -52,6 +49,9 @@ class ScriptedKeys : public console::KeySource {
   void Key(const std::string& key) { keys_.push_back(key); }
   // Makes a break request pending now.
   void Break() { break_ = true; }
+  // Makes a break request come at the `n`-th look at the request from now on (the printer looks
+  // before each line it prints).
+  void BreakAtLook(int n) { break_at_look_ = looks_ + n; }
 
   std::string Poll() override {
     while (!keys_.empty() && keys_.front() == "\x03") {
@@ -69,7 +69,7 @@ class ScriptedKeys : public console::KeySource {
     if (keys_.empty()) throw KeysExhausted{};
   }
   bool TakeBreak() override {
-    bool b = break_;
+    bool b = break_ || ++looks_ == break_at_look_;
     break_ = false;
     return b;
   }
@@ -81,6 +81,8 @@ class ScriptedKeys : public console::KeySource {
  private:
   std::deque<std::string> keys_;
   bool break_ = false;
+  int looks_ = 0;
+  int break_at_look_ = -1;
   int waits_ = 0;
   int taken_ = 0;
 };
@@ -102,21 +104,19 @@ class RecordingTones : public console::ToneSink {
   std::size_t pending_ = 0;
 };
 
-class TestHost : public console::Host {
- public:
-  [[noreturn]] void Exit(int status, const std::string& note) override {
-    throw ProgramEnded{status, note};
-  }
-};
-
-// A console with scripted keys, recorded tones and a host that throws on exit.
+// A console with scripted keys and recorded tones.
 struct ConsoleRig {
   ScriptedKeys keys;
   RecordingTones tones;
-  TestHost host;
-  int files_closed = 0;
-  console::Console con{keys, tones, host, [this] { ++files_closed; }};
+  console::Console con{keys, tones};
 };
+
+// The end of the program that `f` reaches, caught as the program catches it; nothing when `f`
+// comes back.
+template <class F>
+std::optional<console::ProgramEnd> EndOf(F&& f) {
+  return program::RunToEnd(std::forward<F>(f));
+}
 
 // The characters of `row` from `col` on, `length` of them, as raw bytes.
 inline std::string Text(const console::Console& con, int row, int col, int length) {

@@ -1,5 +1,6 @@
 // Folders made for one test: a fresh folder under the temporary directory, removed with all it
-// holds when the test ends, and the reading of a whole file back.
+// holds when the test ends, the same made the current directory meanwhile, and the reading of a
+// whole file back.
 #pragma once
 
 #include <stdlib.h>
@@ -31,6 +32,30 @@ class ScratchFolder {
 
  private:
   std::string path_;
+};
+
+// A folder made for one test and made the current directory until the test ends.
+class TempDir {
+ public:
+  TempDir() : path_(scratch_.path()), old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() { std::filesystem::current_path(old_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes `bytes` to the file `name` in the folder.
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << bytes;
+  }
+
+ private:
+  ScratchFolder scratch_;
+  std::filesystem::path path_;
+  std::filesystem::path old_;
 };
 
 // The bytes of the file at `path`; empty when it cannot be read.

@@ -1,6 +1,6 @@
 // A whole program on scripted keys, in a fresh temporary folder that is the current directory
-// while the rig lives, with a printer that records what it receives and can fail on a chosen
-// byte. Screens can be captured at every key the program takes.
+// while the rig lives, with the fake printer (support/fake_printer.h). Screens can be captured
+// at every key the program takes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,92 +11,39 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/files.h"
 #include "console/printer.h"
 #include "console/trap.h"
 #include "frame/run.h"
+#include "host/files.h"
 #include "program/program.h"
 #include "program/services.h"
+#include "support/fake_printer.h"
 #include "support/fakes.h"
 #include "support/folders.h"
 
 namespace testing_support {
 
-// A folder made for one test and made the current directory until the test ends.
-class TempDir {
- public:
-  TempDir() : path_(scratch_.path()), old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path_);
-  }
-  ~TempDir() { std::filesystem::current_path(old_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
-  // Writes `bytes` to the file `name` in the folder.
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out << bytes;
-  }
-
- private:
-  ScratchFolder scratch_;
-  std::filesystem::path path_;
-  std::filesystem::path old_;
-};
-
-// Keeps every byte it accepts; from byte `fail_at` on (counted over the whole run) it answers
-// `failure` and takes nothing more. Notes where each printout ended.
-struct PaperTrail {
-  std::string bytes;
-  std::size_t fail_at = SIZE_MAX;
-  console::PrinterStatus failure = console::PrinterStatus::TimeOut;
-  bool fail_once = false;  // after one failure the printer takes bytes again
-  int sends = 0;
-  // How many bytes stood on the paper at each end of a printout, and the answer to an end.
-  std::vector<std::size_t> ends_at;
-  console::PrinterStatus end_answer = console::PrinterStatus::Accepted;
-};
-
-class RecordingPrinter : public console::PrinterDevice {
- public:
-  explicit RecordingPrinter(PaperTrail& trail) : trail_(trail) {}
-  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                              const console::PrinterOfferEnd&) override {
-    ++trail_.sends;
-    accepted = 0;
-    while (accepted < size) {
-      if (trail_.bytes.size() >= trail_.fail_at) {
-        if (trail_.fail_once) trail_.fail_at = SIZE_MAX;
-        return trail_.failure;
-      }
-      trail_.bytes.push_back(static_cast<char>(bytes[accepted++]));
-    }
-    return console::PrinterStatus::Accepted;
-  }
-  console::PrinterStatus EndPrintout() override {
-    trail_.ends_at.push_back(trail_.bytes.size());
-    return trail_.end_answer;
-  }
-
- private:
-  PaperTrail& trail_;
-};
-
-// Scripted keys that also keep a copy of the screen as it stood when each key was taken.
+// Scripted keys that also keep a copy of the screen as it stood when each key was taken and,
+// when asked, how deep the stack stood then.
 class WatchingKeys : public ScriptedKeys {
  public:
   std::string Poll() override {
+    volatile char here = 0;
     std::string key = ScriptedKeys::Poll();
     if (!key.empty() && watch) screens.push_back(watch->screen());
+    if (!key.empty() && watch_depth) depths.push_back(reinterpret_cast<std::uintptr_t>(&here));
     return key;
   }
   const console::Console* watch = nullptr;
   std::vector<console::Screen> screens;
+  bool watch_depth = false;
+  std::vector<std::uintptr_t> depths;  // the address of a local of `Poll` at each key
 };
 
 // How a run of the program ended.
@@ -107,14 +54,52 @@ struct Outcome {
   std::string note;
 };
 
+// The machine's files, counting how many are open.
+class CountingFiles : public console::FileSystem {
+ public:
+  std::unique_ptr<console::InputFile> OpenForReading(const std::string& path,
+                                                     console::OpenFailure& failure) override {
+    std::unique_ptr<console::InputFile> file = disk_.OpenForReading(path, failure);
+    if (!file) return file;
+    return std::make_unique<Counted>(std::move(file), open);
+  }
+  std::string CurrentFolder() const override { return disk_.CurrentFolder(); }
+
+  int open = 0;  // files opened and not yet closed
+
+ private:
+  class Counted : public console::InputFile {
+   public:
+    Counted(std::unique_ptr<console::InputFile> file, int& open)
+        : file_(std::move(file)), open_(open) {
+      ++open_;
+    }
+    ~Counted() override { --open_; }
+    long Read(char* to, std::size_t size) override { return file_->Read(to, size); }
+    void WaitForData(int milliseconds) override { file_->WaitForData(milliseconds); }
+    bool MayWait() const override { return file_->MayWait(); }
+    std::uint64_t Size() const override { return file_->Size(); }
+
+   private:
+    std::unique_ptr<console::InputFile> file_;
+    int& open_;
+  };
+  host::DiskFiles disk_;
+};
+
 struct ProgramRig {
   TempDir dir;
   WatchingKeys keys;
   RecordingTones tones;
-  TestHost host;
-  PaperTrail paper;
-  program::Services services{keys, tones, host,
-                             [this] { return std::make_unique<RecordingPrinter>(paper); }};
+  CountingFiles disk;
+  Paper paper;
+  // The printer device; a `PaperPrinter` on `paper` unless a test sets another before the
+  // first printout.
+  program::PrinterFactory make_printer = [this] { return std::make_unique<PaperPrinter>(paper); };
+  std::optional<program::Services> built{std::in_place, keys, tones, disk,
+                                         [this] { return make_printer(); }};
+  // Valid until `TakeDown`.
+  program::Services& services = *built;
   console::Files& files = services.files;
   console::Console& con = services.con;
   console::Printer& printer = services.printer;
@@ -123,16 +108,17 @@ struct ProgramRig {
 
   ProgramRig() { keys.watch = &con; }
 
-  // Runs `body` until the program ends or waits for a key that is not scripted.
+  // Runs `body` until the program ends (caught as `main` catches it) or waits for a key that
+  // is not scripted.
   template <class Body>
   Outcome Until(Body&& body) {
     Outcome outcome;
     try {
-      body();
-    } catch (const ProgramEnded& end) {
-      outcome.ended = true;
-      outcome.status = end.status;
-      outcome.note = end.note;
+      if (const auto end = program::RunToEnd(std::forward<Body>(body))) {
+        outcome.ended = true;
+        outcome.status = end->status;
+        outcome.note = end->note;
+      }
     } catch (const KeysExhausted&) {
       outcome.out_of_keys = true;
     }
@@ -146,6 +132,13 @@ struct ProgramRig {
 
   // Makes the program stand as after the title screen: the keypress wait's handler active.
   void PastTitle() { trap.InstallErrorHandler(program::kKeypressHandler); }
+
+  // Takes the services down as the end of `main` does: the printer sends out what it holds
+  // and ends its printout, the files close.
+  void TakeDown() {
+    keys.watch = nullptr;
+    built.reset();
+  }
 };
 
 // A register whose 226 records have the given statuses (all 1 unless named).

@@ -10,6 +10,7 @@
 
 #include "console/files.h"
 #include "frame/menus.h"
+#include "support/fake_printer.h"
 #include "support/hostile_lines.h"
 #include "support/program_rig.h"
 
@@ -33,7 +34,7 @@ std::optional<console::TrapError> Print(ProgramRig& rig, const std::string& data
   rig.p.TableFileName = "N061";
   rig.p.TextFileName = "NT061";
   rig.files.FileOpenInput(program::kTableFile, "N061");
-  return program::Call(rig.p, [&] { tables::PrintTable(rig.p); });
+  return program::CallRoutine(rig.p, [&] { tables::PrintTable(rig.p); });
 }
 
 TEST(Printing, SendsTheDataPartTheSeparatorAndTheTextPart) {
@@ -75,7 +76,7 @@ TEST(Printing, TwoPrintoutsFollowOneAnotherOnTheSamePaper) {
   const std::string data = Line('a', 79) + kCrLf;
   ASSERT_FALSE(Print(rig, data, "fine\r\n"));
   rig.files.FileOpenInput(program::kTableFile, "N061");
-  ASSERT_FALSE(program::Call(rig.p, [&] { tables::PrintTable(rig.p); }));
+  ASSERT_FALSE(program::CallRoutine(rig.p, [&] { tables::PrintTable(rig.p); }));
   const std::string one = Line('a', 79) + kCrLf + "fine" + kCrLf;
   EXPECT_EQ(rig.paper.bytes, one + one);
   EXPECT_EQ(rig.paper.ends_at, (std::vector<std::size_t>{one.size(), 2 * one.size()}));
@@ -87,7 +88,7 @@ TEST(Printing, MissingTextFileIsAbandonedAfterTheDataPart) {
   rig.dir.Write("N061", "abc\r\n");
   rig.p.TextFileName = "NT061";
   rig.files.FileOpenInput(program::kTableFile, "N061");
-  const auto error = program::Call(rig.p, [&] { tables::PrintTable(rig.p); });
+  const auto error = program::CallRoutine(rig.p, [&] { tables::PrintTable(rig.p); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->number, 53);
   EXPECT_EQ(rig.paper.bytes, "abc") << "no end-of-line after the data part";
@@ -242,43 +243,6 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// Keeps what it takes, in writes of `write_size` bytes, asking where the offer ends between
-// them; fails from byte `fail_at` on; makes a break request come once the paper holds
-// `break_at_paper` bytes.
-class SheetPrinter : public console::PrinterDevice {
- public:
-  SheetPrinter(const Scenario& scenario, Outcome& out, bool& break_now)
-      : scenario_(scenario), out_(out), break_now_(break_now) {}
-  console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                              const console::PrinterOfferEnd& offer_end) override {
-    out_.offers.push_back(size);
-    accepted = 0;
-    std::size_t end = size;
-    while (accepted < end) {
-      const std::size_t on_paper = out_.paper.size();
-      if (on_paper >= scenario_.fail_at) return scenario_.failure;
-      const std::size_t n =
-          std::min({end - accepted, scenario_.fail_at - on_paper, scenario_.write_size});
-      out_.paper.append(reinterpret_cast<const char*>(bytes) + accepted, n);
-      accepted += n;
-      if (on_paper < scenario_.break_at_paper && out_.paper.size() >= scenario_.break_at_paper) {
-        break_now_ = true;
-      }
-      if (accepted < end && offer_end) end = std::min(size, offer_end(accepted));
-    }
-    return console::PrinterStatus::Accepted;
-  }
-  console::PrinterStatus EndPrintout() override {
-    out_.ends_at.push_back(out_.paper.size());
-    return console::PrinterStatus::Accepted;
-  }
-
- private:
-  const Scenario& scenario_;
-  Outcome& out_;
-  bool& break_now_;
-};
-
 // No keys; a break request at the chosen check, or when the printer makes one come.
 class CheckedBreakKeys : public console::KeySource {
  public:
@@ -304,33 +268,41 @@ Outcome PrintUnder(const Scenario& scenario, bool in_place) {
   Outcome out;
   CheckedBreakKeys keys(scenario, out);
   testing_support::RecordingTones tones;
-  testing_support::TestHost host;
-  program::Services services(keys, tones, host, [&] {
-    return std::make_unique<SheetPrinter>(scenario, out, keys.break_now);
-  });
-  program::Program& p = services.program;
-  services.trap.InstallErrorHandler(program::kKeypressHandler);
-  p.TableFileName = "N061";
-  p.TextFileName = "NT061";
-  services.files.FileOpenInput(program::kTableFile, "N061");
-  try {
-    const auto error = program::Call(p, [&] {
-      if (in_place) {
-        tables::PrintTable(p);
-      } else {
-        PrintLineByLine(p);
-      }
-    });
-    if (error) out.error = error->number;
-  } catch (const testing_support::ProgramEnded&) {
-    out.ended = true;
-  }
-  out.column = services.printer.PrinterColumn();
-  out.data_open = services.files.IsOpen(program::kTableFile);
-  out.text_open = services.files.IsOpen(program::kTextFile);
-  while (out.data_open && !services.files.FileAtEnd(program::kTableFile)) {
-    out.rest.push_back(services.files.FileReadLine(program::kTableFile));
-  }
+  host::DiskFiles disk;
+  testing_support::Paper paper;
+  paper.fail_at = scenario.fail_at;
+  paper.failure = scenario.failure;
+  paper.write_size = scenario.write_size;
+  paper.event_at = scenario.break_at_paper;
+  paper.on_paper = [&keys] { keys.break_now = true; };
+  {
+    program::Services services(
+        keys, tones, disk, [&] { return std::make_unique<testing_support::PaperPrinter>(paper); });
+    program::Program& p = services.program;
+    services.trap.InstallErrorHandler(program::kKeypressHandler);
+    p.TableFileName = "N061";
+    p.TextFileName = "NT061";
+    services.files.FileOpenInput(program::kTableFile, "N061");
+    out.ended = program::RunToEnd([&] {
+                  const auto error = program::CallRoutine(p, [&] {
+                    if (in_place) {
+                      tables::PrintTable(p);
+                    } else {
+                      PrintLineByLine(p);
+                    }
+                  });
+                  if (error) out.error = error->number;
+                }).has_value();
+    out.column = services.printer.PrinterColumn();
+    out.data_open = services.files.IsOpen(program::kTableFile);
+    out.text_open = services.files.IsOpen(program::kTextFile);
+    while (out.data_open && !services.files.FileAtEnd(program::kTableFile)) {
+      out.rest.push_back(services.files.FileReadLine(program::kTableFile));
+    }
+  }  // the services taken down as the program's end takes them down: the printer drains
+  out.paper = paper.bytes;
+  out.offers = paper.offers;
+  out.ends_at = paper.ends_at;
   return out;
 }
 

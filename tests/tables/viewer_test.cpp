@@ -36,7 +36,7 @@ View RunViewer(ProgramRig& rig, const std::string& data, const char* text, int l
   rig.files.FileOpenInput(program::kTableFile, "N061");
   rig.keys.Type(std::string(keys, 'k'));
   View view;
-  view.error = program::Call(rig.p, [&] { tables::ViewTable(rig.p); });
+  view.error = program::CallRoutine(rig.p, [&] { tables::ViewTable(rig.p); });
   view.screens = rig.keys.screens;
   return view;
 }

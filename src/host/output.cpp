@@ -1,6 +1,6 @@
 // The export's system calls: descriptors written whole, the temporary file and its rename,
 // the folder, the current directory and the terminal test.
-#include "csv/output.h"
+#include "host/output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "console/messages.h"
 
-namespace csv {
+namespace host {
 
 namespace {
 
@@ -109,4 +109,4 @@ void WriteStandardError(std::string_view text) {
   }
 }
 
-}  // namespace csv
+}  // namespace host

@@ -1,7 +1,7 @@
 // The choice of the system printer: the encoding values, what ANNUARIO_PRINTER names and what
 // stands in for it (in a fresh folder with an `lp` of the test's own, one that may not be run
 // and a folder of that name), and which printers receive UTF-8.
-#include "console/printer_system.h"
+#include "host/printer_system.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,8 +19,8 @@ namespace {
 
 using testing_support::Contents;
 
-using console::PrinterChoice;
 using console::PrinterEncoding;
+using host::PrinterChoice;
 using Kind = PrinterChoice::Kind;
 
 TEST(PrinterEncoding, ValuesAreReadInAnyCase) {
@@ -93,7 +93,7 @@ TEST_F(SystemPrinterTest, TheSettingOrWhatStandsInForIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PrinterChoice choice =
-        console::ChoosePrinter(c.setting, c.search_path.c_str(), c.port_exists);
+        host::ChoosePrinter(c.setting, c.search_path.c_str(), c.port_exists);
     EXPECT_EQ(choice.kind, c.kind);
     EXPECT_EQ(choice.target, c.target);
   }
@@ -104,7 +104,7 @@ TEST_F(SystemPrinterTest, FoldersNamedRelativelyAreNotSearched) {
   // could stand.
   const std::string before = std::filesystem::current_path();
   std::filesystem::current_path(dir + "/bin");
-  const PrinterChoice choice = console::ChoosePrinter(nullptr, ":.::../bin", false);
+  const PrinterChoice choice = host::ChoosePrinter(nullptr, ":.::../bin", false);
   std::filesystem::current_path(before);
   EXPECT_EQ(choice.kind, Kind::Device);
   EXPECT_EQ(choice.target, "/dev/lp0");
@@ -129,7 +129,7 @@ TEST_F(SystemPrinterTest, CommandsReceiveUtf8AndFilesCodePage437UnlessTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(got);
-    auto device = console::OpenPrinter(c.choice, c.encoding);
+    auto device = host::OpenPrinter(c.choice, c.encoding);
     std::size_t accepted = 0;
     EXPECT_EQ(device->Send(reinterpret_cast<const std::uint8_t*>(printout.data()), printout.size(),
                            accepted, {}),

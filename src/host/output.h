@@ -1,12 +1,12 @@
 // Where the export's bytes go, and the few things it asks of the operating system: standard
 // output, a file that takes its final name only once it is whole, the folder of the files, and
-// whether standard error is a terminal. Only output.cpp makes system calls.
+// whether standard error is a terminal.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace csv {
+namespace host {
 
 // A write that failed, with the system's error number.
 struct WriteFailure {
@@ -66,4 +66,4 @@ bool StandardErrorIsTerminal();
 // Writes `text` on standard error as it is.
 void WriteStandardError(std::string_view text);
 
-}  // namespace csv
+}  // namespace host

@@ -4,8 +4,6 @@
 // standard error go to /dev/null, never to the screen.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,7 +11,10 @@
 
 #include "console/printer_device.h"
 
-namespace console {
+namespace host {
+
+using console::PrinterDevice;
+using console::PrinterStatus;
 
 // How long a command may take no byte, and how long it may go on once its input is closed.
 struct CommandLimits {
@@ -32,7 +33,7 @@ class CommandPrinter final : public PrinterDevice {
   // while it is busy until it takes nothing for the stall limit; asks `offer_end` after each
   // write that left bytes over and at least every 100 ms while it waits.
   PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                     const PrinterOfferEnd& offer_end) override;
+                     const console::PrinterOfferEnd& offer_end) override;
 
   // Closes the command's input and waits for it to end, for at most the finish limit; a
   // command still running then is killed. Accepted when the run ended with status 0 having
@@ -54,7 +55,7 @@ class CommandPrinter final : public PrinterDevice {
 
   std::vector<std::string> argv_;
   CommandLimits limits_;
-  pid_t pid_ = -1;
+  int pid_ = -1;  // the process id of the run in progress
   int input_ = -1;
   // Set once a run of this printout ended early: its failure, answered to every later `Send`
   // until the printout ends.
@@ -73,4 +74,4 @@ void StopRunningCommand();
 std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command,
                                                  CommandLimits limits = {});
 
-}  // namespace console
+}  // namespace host

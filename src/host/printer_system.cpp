@@ -1,6 +1,6 @@
 // The choice of the system printer from the environment, looked at only when the first printout
 // begins, so that nothing of a print service is searched for or run before it.
-#include "console/printer_system.h"
+#include "host/printer_system.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/printer_command.h"
-#include "console/printer_file.h"
 #include "console/printer_utf8.h"
+#include "host/printer_command.h"
+#include "host/printer_file.h"
 
-namespace console {
+namespace host {
+
+using console::Utf8Printer;
 
 namespace {
 
@@ -47,29 +49,7 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view s
   return std::nullopt;
 }
 
-// The ASCII letter `c` in lower case; any other byte as it is.
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `a` and `b` are the same letters, ASCII case aside.
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 }  // namespace
-
-bool ParsePrinterEncoding(const char* value, std::optional<PrinterEncoding>& encoding) {
-  encoding.reset();
-  if (value == nullptr || *value == '\0') return true;
-  if (SameWord(value, "utf-8") || SameWord(value, "utf8")) {
-    encoding = PrinterEncoding::Utf8;
-  } else if (SameWord(value, "cp437")) {
-    encoding = PrinterEncoding::Cp437;
-  }
-  return encoding.has_value();
-}
 
 PrinterChoice ChoosePrinter(const char* setting, const char* search_path, bool port_exists) {
   using Kind = PrinterChoice::Kind;
@@ -112,4 +92,4 @@ std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> 
   return OpenPrinter(ChoosePrinter(setting, std::getenv("PATH"), port_exists), encoding);
 }
 
-}  // namespace console
+}  // namespace host

@@ -1,6 +1,7 @@
 // The system printer: which printer device ANNUARIO_PRINTER names (a file or device path, or
 // "|COMMAND" for a command run once per printout), what stands in for it when it is unset, and
-// whether the device receives code page 437 bytes or UTF-8 (ANNUARIO_PRINTER_ENCODING).
+// whether the device receives code page 437 bytes or UTF-8 (ANNUARIO_PRINTER_ENCODING, read by
+// console::ParsePrinterEncoding).
 #pragma once
 
 #include <memory>
@@ -8,14 +9,12 @@
 #include <string>
 
 #include "console/printer_device.h"
+#include "console/printer_utf8.h"
 
-namespace console {
+namespace host {
 
-enum class PrinterEncoding { Cp437, Utf8 };
-
-// Reads an ANNUARIO_PRINTER_ENCODING value: "utf-8" (or "utf8") and "cp437", in any case. A
-// null or empty value leaves `encoding` empty. False when the value names no encoding.
-bool ParsePrinterEncoding(const char* value, std::optional<PrinterEncoding>& encoding);
+using console::PrinterDevice;
+using console::PrinterEncoding;
 
 // A printer as ANNUARIO_PRINTER names it.
 struct PrinterChoice {
@@ -43,4 +42,4 @@ std::unique_ptr<PrinterDevice> OpenPrinter(const PrinterChoice& choice,
 // when its first printout begins), with `encoding` as read at start.
 std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> encoding);
 
-}  // namespace console
+}  // namespace host

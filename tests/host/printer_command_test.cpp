@@ -1,7 +1,7 @@
 // The command printer against real commands run by /bin/sh, writing what they receive and what
 // they see of themselves into a fresh folder. The time limits are shortened so that the cases of
 // a command that stalls or does not end stay quick.
-#include "console/printer_command.h"
+#include "host/printer_command.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,9 +24,9 @@ namespace {
 
 using testing_support::Contents;
 
-using console::CommandLimits;
-using console::CommandPrinter;
 using console::PrinterStatus;
+using host::CommandLimits;
+using host::CommandPrinter;
 
 constexpr CommandLimits kQuick{std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
 
@@ -101,7 +101,7 @@ class CommandPrinterTest : public testing::Test {
 };
 
 TEST_F(CommandPrinterTest, EachPrintoutIsOneRunThatGetsExactlyItsBytes) {
-  auto device = console::OpenShellPrinter(In("cat >> DIR/log; echo '|end of run' >> DIR/log"));
+  auto device = host::OpenShellPrinter(In("cat >> DIR/log; echo '|end of run' >> DIR/log"));
   std::size_t accepted = 0;
   const std::string first = std::string("\r\nuno \xb3\x00\x1b", 9) + "\r\n";
   EXPECT_EQ(Send(*device, first, accepted), PrinterStatus::Accepted);
@@ -155,7 +155,7 @@ TEST_F(CommandPrinterTest, HowARunEndsGivesTheAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto start = std::chrono::steady_clock::now();
-    auto device = console::OpenShellPrinter(c.command, kQuick);
+    auto device = host::OpenShellPrinter(c.command, kQuick);
     std::size_t accepted = 0;
     EXPECT_EQ(Send(*device, c.text, accepted), c.sent);
     if (c.sent == PrinterStatus::Accepted) {
@@ -176,7 +176,7 @@ TEST_F(CommandPrinterTest, HowARunEndsGivesTheAnswer) {
 
 TEST_F(CommandPrinterTest, ARunThatDoesNotEndIsKilledWithItsChildren) {
   auto device =
-      console::OpenShellPrinter(In("echo $$ > DIR/pid; cat > /dev/null; sleep 30 & wait"), kQuick);
+      host::OpenShellPrinter(In("echo $$ > DIR/pid; cat > /dev/null; sleep 30 & wait"), kQuick);
   std::size_t accepted = 0;
   EXPECT_EQ(Send(*device, "abc", accepted), PrinterStatus::Accepted);
   EXPECT_EQ(device->EndPrintout(), PrinterStatus::TimeOut);
@@ -204,7 +204,7 @@ TEST_F(CommandPrinterTest, TheRunKeepsToItselfAndSeesNothingOfTheProgram) {
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
   sigprocmask(SIG_BLOCK, &block, &old_mask);
-  auto device = console::OpenShellPrinter(command);
+  auto device = host::OpenShellPrinter(command);
   std::size_t accepted = 0;
   const PrinterStatus sent = Send(*device, "abc", accepted);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);

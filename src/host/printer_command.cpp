@@ -2,7 +2,7 @@
 // process id and the write end of the pipe to its standard input (non-blocking, closed on exec).
 // The run gets its own process group, so that the terminal's Ctrl+C and Ctrl+\ reach the
 // program alone, and the program's ignored or caught signals are back to their defaults in it.
-#include "console/printer_command.h"
+#include "host/printer_command.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,28 +20,22 @@
 #include <thread>
 #include <utility>
 
+#include "host/descriptor_writer.h"
+#include "host/signals.h"
+
 extern char** environ;
 
-namespace console {
+namespace host {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The longest wait for a busy command before the channel is asked again where the offer ends.
-constexpr std::chrono::milliseconds kWaitSlice{100};
 
 // The process group of the run in progress, -1 when there is none: what a signal that ends the
 // program stops (StopRunningCommand). It is cleared before the run is collected, so that it
 // never names a group whose number the system may give again.
 std::atomic<pid_t> g_running_group{-1};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
-
-// The milliseconds left until `deadline`, never below 0, for poll().
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::max<long long>(0, left.count()));
-}
 
 // Collects the ended process `pid` into `status` (-1 when it leaves none), once it is no
 // longer the running group.
@@ -176,40 +170,21 @@ PrinterStatus CommandPrinter::WriteFailed(int error) {
 }
 
 PrinterStatus CommandPrinter::Send(const std::uint8_t* bytes, std::size_t size,
-                                   std::size_t& accepted, const PrinterOfferEnd& offer_end) {
+                                   std::size_t& accepted,
+                                   const console::PrinterOfferEnd& offer_end) {
   accepted = 0;
   if (ended_early_) return early_status_;
   if (pid_ < 0 && !Start()) return PrinterStatus::TimeOut;
-  // Where the offer ends now, as the channel says between writes.
-  auto offer = [&] { return offer_end ? std::min(offer_end(accepted), size) : size; };
-  std::size_t end = size;
-  Clock::time_point last_taken = Clock::now();
-  while (accepted < end) {
-    const ssize_t n = write(input_, bytes + accepted, end - accepted);
-    if (n > 0) {
-      accepted += static_cast<std::size_t>(n);
-      last_taken = Clock::now();
-      if (accepted < end) end = offer();
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
-      end = offer();
-      continue;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return WriteFailed(errno);
-    // The pipe is full: wait until the command reads, for at most the rest of the stall limit,
-    // in slices after each of which the channel is asked again where the offer ends.
-    const Clock::time_point deadline = last_taken + limits_.stall;
-    if (Clock::now() >= deadline) return PrinterStatus::TimeOut;
-    end = offer();
-    if (accepted >= end) break;
-    pollfd p{input_, POLLOUT, 0};
-    const Clock::time_point slice_end = std::min(deadline, Clock::now() + kWaitSlice);
-    if (poll(&p, 1, MillisecondsUntil(slice_end)) < 0 && errno != EINTR) {
-      return WriteFailed(errno);
-    }
+  const WriteEnd end = WriteOffer(input_, bytes, size, accepted, offer_end, limits_.stall);
+  switch (end.kind) {
+    case WriteEnd::Done:
+      return PrinterStatus::Accepted;
+    case WriteEnd::Stalled:
+      return PrinterStatus::TimeOut;
+    case WriteEnd::Failed:
+      break;
   }
-  return PrinterStatus::Accepted;
+  return WriteFailed(end.error);
 }
 
 PrinterStatus CommandPrinter::EndPrintout() {
@@ -232,4 +207,4 @@ std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command, Com
   return std::make_unique<CommandPrinter>(std::move(argv), limits);
 }
 
-}  // namespace console
+}  // namespace host

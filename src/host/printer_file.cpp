@@ -1,34 +1,26 @@
 // The file or character-device printer: one file descriptor on the path it was given, opened
 // on first use for writing, without waiting, appending; for a regular file, where its end
 // stands; the lp port status read after a failed write.
-#include "console/printer_file.h"
+#include "host/printer_file.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <linux/major.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <utility>
 
-namespace console {
+#include "host/descriptor_writer.h"
+#include "host/signals.h"
+
+namespace host {
 
 namespace {
-
-// How long a device may take no byte before it counts as a time-out.
-constexpr std::chrono::milliseconds kStallLimit{5000};
-// The pause before asking again a device that says it is ready but takes nothing.
-constexpr std::chrono::milliseconds kRetryPause{10};
-// The longest wait for a busy device before the channel is asked again where the offer ends.
-constexpr std::chrono::milliseconds kWaitSlice{100};
 
 // Whether `path` names something under /dev/, where nothing is ever created.
 bool UnderDev(const std::string& path) {
@@ -47,15 +39,16 @@ bool UnderDev(const std::string& path) {
 
 class FilePrinter final : public PrinterDevice {
  public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  FilePrinter(std::string path, std::chrono::milliseconds stall)
+      : path_(std::move(path)), stall_(stall) {}
   ~FilePrinter() override {
     if (fd_ >= 0) close(fd_);
   }
 
-  // Writes the bytes, waiting for a device that is busy until it takes nothing for 5 seconds;
-  // asks `offer_end` after each write that left bytes over and before each wait.
+  // Writes the bytes, waiting for a device that is busy until it takes nothing for the stall
+  // limit; asks `offer_end` after each write that left bytes over and before each wait.
   PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                     const PrinterOfferEnd& offer_end) override;
+                     const console::PrinterOfferEnd& offer_end) override;
   // The size of a regular file, as far as this printer has written it; 0 for anything else.
   std::uint64_t Offset() const override { return offset_; }
 
@@ -66,6 +59,7 @@ class FilePrinter final : public PrinterDevice {
   int PortStatus() const;
 
   std::string path_;
+  std::chrono::milliseconds stall_;
   int fd_ = -1;
   bool lp_port_ = false;
   bool regular_ = false;
@@ -97,50 +91,20 @@ int FilePrinter::PortStatus() const {
 }
 
 PrinterStatus FilePrinter::Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
-                                const PrinterOfferEnd& offer_end) {
-  using Clock = std::chrono::steady_clock;
+                                const console::PrinterOfferEnd& offer_end) {
   accepted = 0;
   if (fd_ < 0 && !Open()) return PrinterStatus::TimeOut;
-  // Where the offer ends now, as the channel says between writes.
-  auto offer = [&] { return offer_end ? std::min(offer_end(accepted), size) : size; };
-  std::size_t end = size;
-  Clock::time_point last_taken = Clock::now();
-  bool said_ready = false;
-  while (accepted < end) {
-    const ssize_t n = write(fd_, bytes + accepted, end - accepted);
-    if (n > 0) {
-      accepted += static_cast<std::size_t>(n);
-      if (regular_) offset_ += static_cast<std::uint64_t>(n);
-      last_taken = Clock::now();
-      said_ready = false;
-      if (accepted < end) end = offer();
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
-      end = offer();
-      continue;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      return PrinterFailure(errno, PortStatus());
-    }
-    // Busy: wait until the device can take more, for at most the rest of the stall limit, in
-    // slices after each of which the channel is asked again where the offer ends.
-    auto left = kStallLimit -
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_taken);
-    if (left <= std::chrono::milliseconds::zero()) return PrinterFailure(0, PortStatus());
-    end = offer();
-    if (accepted >= end) break;
-    if (said_ready) {
-      std::this_thread::sleep_for(std::min(left, kRetryPause));
-      said_ready = false;
-      continue;
-    }
-    pollfd p{fd_, POLLOUT, 0};
-    const int r = poll(&p, 1, static_cast<int>(std::min(left, kWaitSlice).count()) + 1);
-    if (r > 0) said_ready = true;
-    if (r < 0 && errno != EINTR) return PrinterFailure(errno, PortStatus());
+  const WriteEnd end = WriteOffer(fd_, bytes, size, accepted, offer_end, stall_);
+  if (regular_) offset_ += accepted;
+  switch (end.kind) {
+    case WriteEnd::Done:
+      return PrinterStatus::Accepted;
+    case WriteEnd::Stalled:
+      return PrinterFailure(0, PortStatus());
+    case WriteEnd::Failed:
+      break;
   }
-  return PrinterStatus::Accepted;
+  return PrinterFailure(end.error, PortStatus());
 }
 
 }  // namespace
@@ -158,9 +122,10 @@ PrinterStatus PrinterFailure(int write_error, int port_status) {
   return PrinterStatus::TimeOut;
 }
 
-std::unique_ptr<PrinterDevice> OpenPrinterAt(const std::string& path) {
+std::unique_ptr<PrinterDevice> OpenPrinterAt(const std::string& path,
+                                             std::chrono::milliseconds stall) {
   IgnoreBrokenPipes();
-  return std::make_unique<FilePrinter>(path);
+  return std::make_unique<FilePrinter>(path, stall);
 }
 
-}  // namespace console
+}  // namespace host
