@@ -18,12 +18,9 @@ import time
 
 ROWS, COLUMNS = 25, 80
 
-# The last bytes of the title screen: the prompt, then the bottom right corner of its box.
+# The last texts of the title screen: the prompt, then the bottom right corner of its box.
 TITLE_PROMPT = "PREMERE UN TASTO PER CONTINUARE".encode()
 TITLE_END = "╝".encode()
-# How the terminal update reaches row 25 and blanks its 40 cyan columns.
-ROW25 = b"\x1b[25;"
-ROW25_BLANKS = b"\x1b[40X"
 MENU_PROMPT = b"Indicare il numero dell'opzione scelta (1-2-3-4-5):"
 
 
@@ -163,12 +160,11 @@ def terminal_env(printer=None):
 
 
 def title_shown(output):
-    """Whether the title screen is complete: the prompt, the box's bottom right corner, and
-    then the cyan blanks of row 25 that the same update paints last."""
+    """Whether the title screen has come: the prompt, then the box's bottom right corner. What
+    the same update sends after them (the blank rows below the box, in whatever form the front
+    end chooses) has come once the output goes quiet, which the caller waits for."""
     at = output.rfind(TITLE_PROMPT)
-    at = output.find(TITLE_END, at) if at >= 0 else -1
-    at = output.find(ROW25, at) if at >= 0 else -1
-    return at >= 0 and output.find(ROW25_BLANKS, at) >= 0
+    return at >= 0 and output.find(TITLE_END, at) >= 0
 
 
 def idle_cpu(args):

@@ -226,6 +226,15 @@ row_pty() {
   r=$(ratio "$a" "$b")
   echo "| $1 | $(ms "$a") ms | less $(ms "$b") ms | $r | $(median "$V/$4.ratio" | xargs printf %.2f) | ${5:+≤ $5×} | ${5:+$(goal "$r" "$5")} |"
 }
+# The row of the CPU of a whole session (user + system) against less's, with its goal.
+row_cpu() {
+  local a b r
+  a=$(median "$V/ours.cpu")
+  b=$(median "$V/less.cpu")
+  r=$(ratio "$a" "$b")
+  pair_ratios ours.cpu less.cpu cpu.ratio
+  echo "| CPU of a whole session (user + system), against less's | $(ms "$a") ms | less $(ms "$b") ms | $r | $(median "$V/cpu.ratio" | xargs printf %.2f) | ≤ $1× | $(goal "$r" "$1") |"
+}
 # A row of the printing figures: size in MiB, goal (or none).
 row_print() {
   local a b r
@@ -253,9 +262,11 @@ medians. Sizes in MiB (50 MiB = 52.4 MB).
 
 | Figure | annuario | anchor | ratio of medians | median of pair ratios | goal | |
 |---|---|---|---|---|---|---|
-$(row_pty "First complete title screen, against less's first page ($PAIRS pairs)" title first title 1.0)
-$(row_pty "Page turn (table page 1 to 2), against less's page down" turn down turn 1.0)
-$(row_print 50 1.5)
+$(row_pty "First complete title screen, against less's first page ($PAIRS pairs)" title first title 0.75)
+$(row_pty "Page turn (table page 1 to 2), against less's page down" turn down turn 0.7)
+$(row_pty "Second page turn (page 2 to the middle view), against less's second page down" turn2 down2 turn2 0.7)
+$(row_cpu 1.0)
+$(row_print 50 1.2)
 EOF
 for size in "${sizes[@]}"; do
   echo "| Peak memory, printing routine, $size MiB table | $(mib "$(peak_print "$size")") MiB | cp $(mib "$(maximum "$V/cp$size.rss_kib")") MiB | | | ≤ 6 MiB | $(goal "$(peak_print "$size")" 6144) |"
@@ -272,11 +283,9 @@ Other figures of the same run:
 | Figure | annuario | anchor | ratio of medians | median of pair ratios |
 |---|---|---|---|---|
 $(row_pty "Table's first page (Enter at the action menu), against less's first page with its start" table first table | short)
-$(row_pty "Second page turn (page 2 to the middle view), against less's second page down" turn2 down2 turn2 | short)
 | Main menu after the title's key | $(ms "$(median "$V/ours.menu")") ms | | | |
 | Echo of a digit at the main menu | $(ms "$(median "$V/ours.digit")") ms | | | |
 | Action menu after Enter | $(ms "$(median "$V/ours.action")") ms | | | |
-| CPU of a whole session (user + system) | $(ms "$(median "$V/ours.cpu")") ms | less $(ms "$(median "$V/less.cpu")") ms | $(ratio "$(median "$V/ours.cpu")" "$(median "$V/less.cpu")") | |
 | Peak memory of a session | $(mib "$(maximum "$V/ours.rss_kib")") MiB | less $(mib "$(maximum "$V/less.rss_kib")") MiB | | |
 EOF
 for size in "${sizes[@]}"; do

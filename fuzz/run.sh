@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the file reader, and the numeric answer with the number/text
-# conversions) into build-fuzz/ with clang and AddressSanitizer, UndefinedBehaviorSanitizer and
+# Builds the libFuzzer targets (the file reader, the numeric answer with the number/text
+# conversions, and the reading of keys from a terminal's bytes) into build-fuzz/ with clang and AddressSanitizer, UndefinedBehaviorSanitizer and
 # leak detection, then runs each for FUZZ_SECONDS seconds (60 unless set) on a scratch copy of
 # its corpus in fuzz/corpus/, so that new corpus entries never land in the repository. Prints
 # each target's runs and time; exits non-zero on a crash, a leak, a time-out or any sanitizer
@@ -11,7 +11,7 @@ root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 build=$root/build-fuzz
 cxx=${FUZZ_CXX:-clang++}
-targets=(file_reader ask_number)
+targets=(file_reader ask_number key_input)
 
 flags=(-std=c++20 -g -O1 -Wall -Wextra
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
@@ -19,6 +19,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra
 declare -A sources=(
   [file_reader]="src/console/files.cpp src/console/console.cpp src/console/screen.cpp src/console/number.cpp src/console/trap.cpp src/host/files.cpp"
   [ask_number]="src/console/console.cpp src/console/screen.cpp src/console/number.cpp src/console/trap.cpp"
+  [key_input]="src/terminal/keys.cpp src/console/cp437.cpp"
 )
 
 mkdir -p "$build"

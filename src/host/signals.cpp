@@ -1,5 +1,6 @@
-// The signal handlers and what they share with the program: the break request, the last word
-// run before a signal ends the process, and the stack the handlers run on.
+// The signal handlers and what they share with the program: the events, the front end's hooks
+// run before a signal ends or stops the process and after it continues, and the stack the
+// handlers run on.
 #include "host/signals.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +21,15 @@
 
 namespace host {
 
+std::atomic<int> g_events{0};
+
 namespace {
 
-std::atomic<bool> g_break{false};
-std::atomic<void (*)()> g_on_fatal{nullptr};
-static_assert(std::atomic<bool>::is_always_lock_free &&
-              std::atomic<void (*)()>::is_always_lock_free);
+using Hook = void (*)();
+std::atomic<Hook> g_on_fatal{nullptr};
+std::atomic<Hook> g_on_stop{nullptr};
+std::atomic<Hook> g_on_continue{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Hook>::is_always_lock_free);
 
 alignas(16) char g_signal_stack[64 * 1024];
 
@@ -42,16 +47,43 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// SIGINT: remember the break request.
-void OnBreak(int) { g_break.store(true); }
+void Run(const std::atomic<Hook>& hook) {
+  if (const Hook h = hook.load()) h();
+}
+
+// SIGINT: remember the break request. SIGWINCH: remember the change of size.
+void OnBreak(int) { g_events.fetch_or(kBreakEvent); }
+void OnResize(int) { g_events.fetch_or(kResizeEvent); }
 
 // Signals that end the process: stop a print command in progress (so that no partial printout
 // goes on to be printed), the last word, then die of the signal as usual.
 void OnFatalSignal(int sig) {
   StopRunningCommand();
-  if (void (*on_fatal)() = g_on_fatal.load()) on_fatal();
+  Run(g_on_fatal);
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// Ctrl+Z: the front end's word, then stop as usual; once continued, catch it again, the front
+// end's word, and the return recorded.
+void OnStop(int sig) {
+  const int saved_errno = errno;
+  Run(g_on_stop);
+  signal(sig, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(sig);
+  // Continued.
+  struct sigaction again {};
+  again.sa_handler = OnStop;
+  sigfillset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  sigaction(sig, &again, nullptr);
+  Run(g_on_continue);
+  g_events.fetch_or(kResumeEvent | kResizeEvent);
+  errno = saved_errno;
 }
 
 // The signals ignored when the program started, bit n - 1 for signal n, as the kernel tells
@@ -74,48 +106,69 @@ std::optional<std::uint64_t> IgnoredSignals() {
   return mask;
 }
 
-// The signals that end the process and were not ignored when the program started.
-std::vector<int> SignalsToCatch() {
-  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-  const std::optional<std::uint64_t> ignored = IgnoredSignals();
-  std::erase_if(signals, [&ignored](int sig) {
-    if (ignored && sig <= 64) return ((*ignored >> (sig - 1)) & 1) != 0;
-    struct sigaction current {};
-    return sigaction(sig, nullptr, &current) != 0 ||
-           (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN);
-  });
-  return signals;
+// Whether `sig` was ignored when the program started (or is still, before the handlers are
+// set).
+bool Ignored(int sig, const std::optional<std::uint64_t>& ignored) {
+  if (ignored && sig <= 64) return ((*ignored >> (sig - 1)) & 1) != 0;
+  struct sigaction current {};
+  return sigaction(sig, nullptr, &current) != 0 ||
+         (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN);
+}
+
+// The signals that end the process and were not ignored when the program started, and whether
+// SIGTSTP was not; found by the first call, before any handler is set.
+struct ToCatch {
+  std::vector<int> ending;
+  bool stop = false;
+};
+const ToCatch& SignalsToCatch() {
+  static const ToCatch found = [] {
+    ToCatch to_catch;
+    to_catch.ending.assign(std::begin(kEndingSignals), std::end(kEndingSignals));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) to_catch.ending.push_back(sig);
+    const std::optional<std::uint64_t> ignored = IgnoredSignals();
+    std::erase_if(to_catch.ending, [&ignored](int sig) { return Ignored(sig, ignored); });
+    to_catch.stop = !Ignored(SIGTSTP, ignored);
+    return to_catch;
+  }();
+  return found;
 }
 
 }  // namespace
 
-void CatchSignals(void (*on_fatal)()) {
-  const std::vector<int> ending = SignalsToCatch();
-  g_on_fatal.store(on_fatal);
+void CatchSignals(const SignalHooks& hooks) {
+  const ToCatch& to_catch = SignalsToCatch();
+  g_on_fatal.store(hooks.on_fatal);
+  g_on_stop.store(hooks.on_stop);
+  g_on_continue.store(hooks.on_continue);
 
   stack_t stack{};
   stack.ss_sp = g_signal_stack;
   stack.ss_size = sizeof g_signal_stack;
   sigaltstack(&stack, nullptr);
 
-  struct sigaction on_break {};
-  on_break.sa_handler = OnBreak;
-  sigemptyset(&on_break.sa_mask);
-  on_break.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &on_break, nullptr);
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnBreak;
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnResize;
+  sigaction(SIGWINCH, &action, nullptr);
+  if (to_catch.stop && hooks.on_stop != nullptr) {
+    sigfillset(&action.sa_mask);
+    action.sa_handler = OnStop;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
 
   struct sigaction fatal {};
   fatal.sa_handler = OnFatalSignal;
   sigfillset(&fatal.sa_mask);
   fatal.sa_flags = SA_ONSTACK;
-  for (int sig : ending) sigaction(sig, &fatal, nullptr);
+  for (int sig : to_catch.ending) sigaction(sig, &fatal, nullptr);
 
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with EFBIG
 }
-
-bool TakeBreak() { return g_break.load(std::memory_order_relaxed) && g_break.exchange(false); }
 
 void IgnoreBrokenPipes() {
   struct sigaction current {};

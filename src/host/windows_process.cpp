@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "host/windows_text.h"
 
@@ -16,11 +15,13 @@ namespace host {
 
 namespace {
 
-UINT g_found_output_code_page = 0;
-
-void GiveBackOutputCodePage() {
-  if (g_found_output_code_page != 0) SetConsoleOutputCP(g_found_output_code_page);
-}
+// The console's output code page as the process found it, given back at the process's exit.
+struct FoundOutputCodePage {
+  UINT page = 0;
+  ~FoundOutputCodePage() {
+    if (page != 0) SetConsoleOutputCP(page);
+  }
+};
 
 }  // namespace
 
@@ -35,10 +36,7 @@ void UseUtf8StandardStreams() {
   std::fflush(stderr);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  if (g_found_output_code_page == 0) {
-    g_found_output_code_page = GetConsoleOutputCP();
-    if (g_found_output_code_page != 0) std::atexit(GiveBackOutputCodePage);
-  }
+  static FoundOutputCodePage found{GetConsoleOutputCP()};
   SetConsoleOutputCP(CP_UTF8);
 }
 

@@ -4,7 +4,9 @@
 // the reading of one key from an Esc and what follows it.
 #include "terminal/keys.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -214,16 +216,54 @@ const std::vector<KeyCapability>& KeyCapabilityTable() {
   return table;
 }
 
-std::vector<std::string> KeyCapabilities() {
-  std::vector<std::string> names;
-  for (const KeyCapability& capability : KeyCapabilityTable()) names.push_back(capability.name);
-  return names;
+std::vector<KeySequence> KeySequences(const std::function<std::string(const char*)>& lookup) {
+  std::vector<KeySequence> sequences;
+  for (const KeypadSequence& keypad : kKeypadSequences)
+    sequences.push_back({std::string{'\x1b', 'O', keypad.final}, Keypad{keypad.shows}});
+  for (const KeyCapability& capability : KeyCapabilityTable()) {
+    std::string bytes = lookup(capability.name.c_str());
+    if (bytes.size() < 2 || bytes[0] != '\x1b') continue;
+    sequences.push_back({std::move(bytes), capability.key});
+  }
+  std::stable_sort(
+      sequences.begin(), sequences.end(),
+      [](const KeySequence& a, const KeySequence& b) { return a.bytes.size() > b.bytes.size(); });
+  return sequences;
 }
 
-std::optional<Input> KeyForCapability(std::string_view name) {
-  for (const KeyCapability& capability : KeyCapabilityTable())
-    if (name == capability.name) return capability.key;
-  return std::nullopt;
+std::optional<Decoded> DecodeInput(std::string_view bytes,
+                                   const std::vector<KeySequence>& sequences, bool complete) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead == 0x1b) {
+    bool cut = false;  // what has come begins a longer sequence
+    for (const KeySequence& sequence : sequences) {
+      if (bytes.starts_with(sequence.bytes)) return Decoded{sequence.key, sequence.bytes.size()};
+      cut = cut || (bytes.size() > 1 && std::string_view(sequence.bytes).starts_with(bytes));
+    }
+    if (cut && !complete) return std::nullopt;
+    return Decoded{Typed{0x1b}, 1};
+  }
+  // UTF-8: the length from the lead byte, the lowest character of that length.
+  std::size_t length = 0;
+  char32_t lowest = 0;
+  if (lead < 0x80) return Decoded{Typed{lead}, 1};
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, lowest = 0x80;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3, lowest = 0x800;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4, lowest = 0x10000;
+  if (length == 0) return Decoded{Unnamed{}, 1};
+  char32_t ch = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) {
+      if (!complete) return std::nullopt;
+      return Decoded{Unnamed{}, 1};
+    }
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return Decoded{Unnamed{}, 1};
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < lowest || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    return Decoded{Unnamed{}, length};
+  return Decoded{Typed{ch}, length};
 }
 
 std::optional<Input> KeyForSequence(std::string_view sequence) {

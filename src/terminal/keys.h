@@ -7,6 +7,8 @@
 // read in the xterm form. Keys the PC keyboard has no code for come as `kNoPcKey`.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,17 +93,35 @@ struct KeyCapability {
   Input key;
 };
 
-// The terminfo key capabilities that name keys of `NamedKey` (or keypad keys), with their keys,
-// for asking a terminal description which of them it has: kf1-kf63, the fixed ones, the
-// modified ones of xterm.
+// The terminfo key capabilities that name keys of `NamedKey` (or keypad keys), with their keys
+// ("kf13" is Shift+F1, "kLFT5" Ctrl+Left), for asking a terminal description which of them it
+// has: kf1-kf63, the fixed ones, the modified ones of xterm.
 const std::vector<KeyCapability>& KeyCapabilityTable();
 
-// The names of `KeyCapabilityTable`, in its order.
-std::vector<std::string> KeyCapabilities();
+// A key's escape sequence, from a terminal description or the keypad's application mode.
+struct KeySequence {
+  std::string bytes;
+  Input key;
+};
 
-// The key of capability `name` ("kf13" is Shift+F1, "kLFT5" Ctrl+Left); nothing for a name
-// that is no key capability listed by `KeyCapabilities`.
-std::optional<Input> KeyForCapability(std::string_view name);
+// The sequences to decode a terminal's input with: the application-mode keypad (whatever the
+// description says of those sequences), then every capability of `KeyCapabilityTable` whose
+// string, as `lookup` gives it ("" when the description lacks it), begins with Esc; longest
+// first, and of equal ones the first listed.
+std::vector<KeySequence> KeySequences(const std::function<std::string(const char*)>& lookup);
+
+// The first input of `bytes` and how many bytes it takes.
+struct Decoded {
+  Input input;
+  std::size_t size;
+};
+
+// Decodes the first input at the start of `bytes` (not empty): a sequence of `sequences`, an
+// Esc that begins none of them, a character in UTF-8, or one byte that is no character as
+// `Unnamed`. Nothing while `bytes` is only the beginning of a longer sequence or character and
+// more may come (`complete` false); with `complete`, what has come is all there is.
+std::optional<Decoded> DecodeInput(std::string_view bytes,
+                                   const std::vector<KeySequence>& sequences, bool complete);
 
 // The key of an escape sequence in the xterm form (Esc '[' or Esc 'O', parameters, final
 // byte); nothing when it is no such key.

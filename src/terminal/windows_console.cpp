@@ -81,7 +81,11 @@ BOOL WINAPI OnControl(DWORD event) {
   }
 }
 
-void OnExit() { WindowsConsole::Restore(); }
+// At the process's exit (after main's own end has given the console back, when it did), the
+// console is given back.
+struct RestoreAtExit {
+  ~RestoreAtExit() { WindowsConsole::Restore(); }
+};
 void OnTerminate() {
   WindowsConsole::Restore();
   if (g_previous_terminate != nullptr) g_previous_terminate();
@@ -146,7 +150,7 @@ WindowsConsole::WindowsConsole() {
 
   static bool hooks_installed = false;
   if (!hooks_installed) {
-    std::atexit(OnExit);
+    static RestoreAtExit restore_at_exit;
     g_previous_terminate = std::set_terminate(OnTerminate);
     SetUnhandledExceptionFilter(OnCrash);
     hooks_installed = true;

@@ -304,6 +304,18 @@ class ExitsTest(E2ECase):
                 self.assertEqual(s.screen().lines(), [harness.END_MARK] + [""] * 24)
                 s.close()
 
+    def test_without_a_file_descriptor_left_it_says_so(self):
+        # With three descriptors nothing dynamically linked starts (its loader needs one more):
+        # the shell sets TERM itself, and a build with shared libraries cannot be tried.
+        with open(harness.BINARY, "rb") as f:
+            if b"/ld-linux" in f.read(4096):
+                self.skipTest("a dynamically linked build cannot start with three descriptors")
+        s = self.start(self.data, shell="export TERM=xterm-256color; ulimit -n 3")
+        self.assert_ended_cleanly(s, 2)
+        self.assertEqual(s.stderr(), "annuario: nessun descrittore di file libero per leggere "
+                         "la descrizione del terminale (TERM=xterm-256color)\n")
+        self.assertEqual(s.screen().lines(), [harness.END_MARK] + [""] * 24)
+
     def wait_open(self, pid: int, path: str):
         """Waits until process `pid` has `path` open."""
         deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
@@ -412,7 +424,7 @@ class ExitsTest(E2ECase):
             with open(cache) as f:
                 if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
                     self.skipTest("a sanitizer build needs more address space")
-        for limit in [5000, 4000, 3000]:
+        for limit in [4500, 3800, 3100]:
             with self.subTest(limit):
                 s = self.start(self.data, shell="ulimit -v %d" % limit)
                 self.assert_ended_cleanly(s, 2)

@@ -1,24 +1,54 @@
 """End-to-end tests of the terminal around the program: a window resized below 80x25 while a
-table page or a prompt is shown, a window too small from the start, the black margins of the
-title screen, a terminal of 8 colours, and a walk through every scope of the sample yearbook
-in data/.
+table page, a prompt or a printout is shown, a storm of resizes, a window too small from the
+start, Ctrl+Z and the return with `fg`, the black margins of the title screen, a terminal of 8
+colours, the same screens under every terminal type, and a walk through every scope of the
+sample yearbook in data/.
 
-Data: the screens captured before a resize are compared cell by cell (glyph, colours, blink)
-with the ones redrawn after it.
+Data: the screens captured before a resize or a stop are compared cell by cell (glyph, colours,
+blink) with the ones redrawn after it; the screens under each terminal type with those under
+the pane's own.
 """
 
 import os
+import time
 import unittest
 
 import fixtures
-from harness import (AREA_PROMPT, BLACK, DIOCESE_PROMPT, MAIN_PROMPT, NARROW_TOP,
-                     NO_DATA_PROMPT, RED, REGION_PROMPT, WIDE_BOTTOM, WRONG_CODE, YELLOW,
-                     E2ECase, to_main_menu, wait_action_menu, wait_main_menu, wait_prompt,
-                     wait_title)
+import harness
+from harness import (ACTION_PROMPT, AREA_PROMPT, BLACK, DIOCESE_PROMPT, MAIN_PROMPT,
+                     NARROW_TOP, NO_DATA_PROMPT, RED, REGION_PROMPT, WIDE_BOTTOM, WRONG_CODE,
+                     YELLOW, E2ECase, start_national_printout, to_main_menu,
+                     wait_action_menu, wait_main_menu, wait_prompt, wait_title)
 from test_screens import MAIN_MENU
 
 SAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                        "data"))
+
+
+def process_state(pid: int) -> str:
+    """Returns the state letter of process `pid` (T: stopped)."""
+    with open("/proc/%d/stat" % pid) as f:
+        stat = f.read()
+    return stat[stat.rfind(")") + 2]
+
+
+def program_under_shell(session) -> int:
+    """Returns the pid of the program started by the interactive shell of `session`."""
+    shell = int(session.server.run("display-message", "-p", "-t", session.target,
+                                   "#{pane_pid}").strip())
+    name = os.path.basename(harness.BINARY)
+    deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+    while True:
+        for child in harness.child_pids(shell):
+            for pid in [child] + harness.child_pids(child):
+                try:
+                    if os.path.basename(os.readlink("/proc/%d/exe" % pid)) == name:
+                        return pid
+                except OSError:
+                    pass
+        if time.monotonic() > deadline:
+            raise AssertionError("the program did not start under the shell")
+        time.sleep(harness.POLL_INTERVAL)
 
 
 def notice(width: int, height: int) -> str:
@@ -37,14 +67,19 @@ class TerminalTest(E2ECase):
         session.resize(80, 25)
         session.wait(lambda s: s == before, "the screen as it was before the resize")
 
-    def test_resize_during_a_table_page_keeps_the_page_and_its_wait(self):
+    def national_first_page(self):
+        """Starts the program on a small yearbook and goes to the national table's first page;
+        returns the session and that page."""
         data = fixtures.yearbook(self.folder("yearbook"))
         s = self.start(data)
         to_main_menu(s)
         s.answer("1")
         wait_action_menu(s)
         s.answer("1")
-        before = s.wait_text(24, 1, WIDE_BOTTOM)
+        return s, s.wait_text(24, 1, WIDE_BOTTOM)
+
+    def test_resize_during_a_table_page_keeps_the_page_and_its_wait(self):
+        s, before = self.national_first_page()
         self.assertFalse(before.cursor[2], "the cursor is hidden on a table page")
         self.shrink_and_restore(s, before)
         self.assertFalse(s.screen().cursor[2], "the cursor is hidden on a table page")
@@ -64,6 +99,116 @@ class TerminalTest(E2ECase):
         s.wait(lambda sc: sc.cursor == (21, 67, True), "the cursor behind the answer")
         s.keys("Enter")
         wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
+
+    def test_a_resize_during_a_printout_redraws_the_screen_before_it_ends(self):
+        data = self.folder("long_table")
+        fixtures.write_register(data)
+        fixtures.write_table(data, "N061", "NT061", fixtures.table_lines("N061", 2000), ["Nota"])
+        out = self.folder("out")
+        # The command takes its input only after 4 s: the printout, longer than a pipe holds,
+        # goes on all through the resizes.
+        s = self.start(data, printer="|: > {0}/started; sleep 4; cat > /dev/null; : > {0}/done"
+                       .format(out))
+        start_national_printout(s)
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while not os.path.exists(os.path.join(out, "started")):
+            self.assertLess(time.monotonic(), deadline, "the print command did not start")
+            time.sleep(harness.POLL_INTERVAL)
+        before = s.wait(lambda sc: sc.find(ACTION_PROMPT.rstrip()) is not None,
+                        "the action menu while the printout runs")
+        self.shrink_and_restore(s, before)
+        self.assertFalse(os.path.exists(os.path.join(out, "done")), "the printout has ended")
+        # The view follows the printout.
+        s.wait_text(24, 1, WIDE_BOTTOM)
+        self.assertTrue(os.path.exists(os.path.join(out, "done")))
+
+    def test_a_storm_of_resizes_leaves_the_page_as_it_was(self):
+        s, before = self.national_first_page()
+        for _ in range(3):
+            for width, height in ((60, 20), (100, 30), (80, 24), (79, 25), (81, 26), (120, 40)):
+                s.resize(width, height)
+        s.resize(80, 25)
+        s.wait(lambda sc: sc == before, "the page as it was before the resizes")
+        s.keys("Space")
+        s.wait(lambda sc: sc.line(2) == NARROW_TOP and
+               sc.line(24) == fixtures.table_line("N061", 46), "the second page")
+
+    def test_ctrl_z_gives_the_terminal_back_and_fg_draws_the_screen_again(self):
+        # Started from an interactive shell with job control, as a user starts it: there
+        # Ctrl+Z stops the program and `fg` brings it back.
+        data = fixtures.yearbook(self.folder("yearbook"))
+        s = self.start(data, binary="/bin/bash",
+                       args=["--norc", "--noprofile", "--noediting", "-i"],
+                       environment={"PS1": "$ "})
+        s.type(os.path.abspath(harness.BINARY))
+        s.keys("Enter")
+        to_main_menu(s)
+        s.type("3")
+        before = wait_prompt(s, 21, 13, MAIN_PROMPT, "3", "the echo of 3")
+        pid = program_under_shell(s)
+        s.keys("C-z")
+        # Stopped, with the terminal as the shell had it: the normal screen, the cursor shown.
+        s.wait(lambda sc: not sc.alternate and sc.cursor[2], "the terminal given back")
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+        while process_state(pid) != "T":
+            self.assertLess(time.monotonic(), deadline, "the program did not stop")
+            time.sleep(harness.POLL_INTERVAL)
+        s.type("fg")
+        s.keys("Enter")
+        s.wait(lambda sc: sc == before and sc.cursor == (21, 67, True) and sc.alternate,
+               "the screen drawn again")
+        s.keys("Enter")
+        wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
+
+    def test_the_screens_are_the_same_under_every_terminal_type(self):
+        data = fixtures.yearbook(self.folder("yearbook"))
+
+        def walk(term):
+            """The title, the main menu, its blinking refusal, the action menu and two table
+            pages, as the terminal shows them under `term`."""
+            s = self.start(data, term=term)
+            screens = [wait_title(s)]
+            s.keys("Space")
+            screens.append(wait_main_menu(s))
+            s.answer("9")
+            screens.append(s.wait_text(23, 13, WRONG_CODE))
+            s.answer("1")
+            screens.append(wait_action_menu(s))
+            s.answer("1")
+            screens.append(s.wait_text(24, 1, WIDE_BOTTOM))
+            s.keys("Space")
+            screens.append(s.wait_text(2, 1, NARROW_TOP))
+            s.close()
+            return screens
+
+        def left_out(cell):
+            """Whether the capture left the cell out: tmux leaves out the blanks erased at the
+            end of a row (ech, el, on the terminals whose blanks take the background colour),
+            so their colours cannot be told."""
+            return cell.ch == " " and cell.bg_default
+
+        def seen(cell, colours):
+            """What of a cell can be seen: the glyph and blink, the background, and the
+            foreground of a glyph that is not blank (where the terminal has colours)."""
+            if not colours:
+                return (cell.ch, cell.blink)
+            return (cell.ch, cell.blink, cell.bg, cell.fg if cell.ch != " " else None)
+
+        expected = walk(None)
+        for term in ("tmux-256color", "screen-256color", "screen", "xterm-256color", "linux",
+                     "vt100"):
+            colours = term != "vt100"
+            with self.subTest(term=term):
+                for number, (want, got) in enumerate(zip(expected, walk(term))):
+                    for row in range(1, 26):
+                        for col in range(1, 81):
+                            if left_out(got.cell(row, col)):
+                                continue
+                            self.assertEqual(
+                                seen(got.cell(row, col), colours),
+                                seen(want.cell(row, col), colours),
+                                "screen %d, row %d, column %d:\n%s" %
+                                (number + 1, row, col, got.dump()))
 
     def test_a_window_too_small_at_start_shows_the_notice_then_the_title(self):
         data = fixtures.yearbook(self.folder("yearbook"))

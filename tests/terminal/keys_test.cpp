@@ -7,7 +7,9 @@
 
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fakes.h"
@@ -33,6 +35,13 @@ std::string Plain(const Input& input) {
   return terminal::ReadKey(input, none);
 }
 
+// The key that the capability table gives `name`, or nothing when it lists no such name.
+std::optional<Input> KeyOfCapability(std::string_view name) {
+  for (const terminal::KeyCapability& capability : terminal::KeyCapabilityTable())
+    if (capability.name == name) return capability.key;
+  return std::nullopt;
+}
+
 TEST(KeyCapabilities, ModifiedKeysGetTheirPcCodes) {
   struct Case {
     const char* name;
@@ -56,18 +65,19 @@ TEST(KeyCapabilities, ModifiedKeysGetTheirPcCodes) {
       {"kpADD", "+"},       {"ka1", Scan(71)},    {"kc3", Scan(81)},
   };
   for (const Case& c : cases) {
-    const auto key = terminal::KeyForCapability(c.name);
+    const auto key = KeyOfCapability(c.name);
     ASSERT_TRUE(key.has_value()) << c.name;
     EXPECT_EQ(Plain(*key), c.key) << c.name;
   }
 }
 
-TEST(KeyCapabilities, EveryListedNameIsAKeyAndOthersAreNot) {
-  for (const std::string& name : terminal::KeyCapabilities())
-    EXPECT_TRUE(terminal::KeyForCapability(name).has_value()) << name;
+TEST(KeyCapabilities, EachNameOnceAndNoOthers) {
+  std::set<std::string> names;
+  for (const terminal::KeyCapability& capability : terminal::KeyCapabilityTable())
+    EXPECT_TRUE(names.insert(capability.name).second) << capability.name << " twice";
   for (const char* name :
        {"kf0", "kf64", "kf", "kfx", "kLFT1", "kLFT9", "kLFT55", "kmous", "kcuu", "cup", "kUP1", ""})
-    EXPECT_FALSE(terminal::KeyForCapability(name).has_value()) << name;
+    EXPECT_EQ(names.count(name), 0u) << name;
 }
 
 TEST(KeySequences, XtermFormsOfKeysTheDescriptionLacks) {
@@ -116,6 +126,63 @@ TEST(KeySequences, XtermFormsOfKeysTheDescriptionLacks) {
     if (key) {
       EXPECT_EQ(Plain(*key), *c.key) << testing::PrintToString(c.sequence);
     }
+  }
+}
+
+// The sequences of a small description: F1 and Shift+F1 in the keypad's place (which the keypad
+// keeps), Up, Ctrl+Left, and a Backspace that is no escape sequence.
+std::vector<terminal::KeySequence> SmallDescription() {
+  return terminal::KeySequences([](const char* name) -> std::string {
+    const std::string n = name;
+    if (n == "kf1") return "\x1bOP";
+    if (n == "kf13") return "\x1bOq";
+    if (n == "kcuu1") return "\x1b[A";
+    if (n == "kLFT5") return "\x1b[1;5D";
+    if (n == "kbs") return "\x7f";
+    return "";
+  });
+}
+
+TEST(DecodeInput, SequencesCharactersAndWhatIsCut) {
+  const std::vector<terminal::KeySequence> sequences = SmallDescription();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool complete;
+    std::optional<Input> input;  // nothing: wait for more
+    std::size_t size = 0;
+  };
+  const Case cases[] = {
+      {"F1", "\x1bOP", false, NamedKey{Base::kFunction, 1}, 3},
+      {"F1 and a key after it", "\x1bOPx", false, NamedKey{Base::kFunction, 1}, 3},
+      {"Ctrl+Left", "\x1b[1;5D", false, NamedKey{Base::kLeft, 0, terminal::kCtrl}, 6},
+      {"the keypad's 1 over the description's Shift+F1", "\x1bOq", false, Keypad{'1'}, 3},
+      {"a keypad key the description lacks", "\x1bOM", false, Keypad{'\r'}, 3},
+      {"Ctrl+Left cut short", "\x1b[1;5", false, std::nullopt},
+      {"Ctrl+Left cut short, nothing more came", "\x1b[1;5", true, Typed{0x1b}, 1},
+      {"Esc alone", "\x1b", false, Typed{0x1b}, 1},
+      {"Esc and a letter", "\x1bx", false, Typed{0x1b}, 1},
+      {"a sequence the description lacks", "\x1b[B", false, Typed{0x1b}, 1},
+      {"a letter", "ab", false, Typed{U'a'}, 1},
+      {"Backspace as a character", "\x7f", false, Typed{0x7f}, 1},
+      {"two bytes", "\xc3\xa9", false, Typed{U'é'}, 2},
+      {"three bytes", "\xe2\x82\xac", false, Typed{U'€'}, 3},
+      {"four bytes", "\xf0\x9f\x98\x80", false, Typed{U'😀'}, 4},
+      {"two bytes cut short", "\xc3", false, std::nullopt},
+      {"three bytes cut short", "\xe2\x82", false, std::nullopt},
+      {"cut short, nothing more came", "\xe2\x82", true, Unnamed{}, 1},
+      {"no lead byte", "\xff", false, Unnamed{}, 1},
+      {"a lead without its continuation", "\xc3x", false, Unnamed{}, 1},
+      {"overlong two bytes", "\xc0\x80", false, Unnamed{}, 1},
+      {"overlong three bytes", "\xe0\x80\x80", false, Unnamed{}, 3},
+      {"a surrogate", "\xed\xa0\x80", false, Unnamed{}, 3},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = terminal::DecodeInput(c.bytes, sequences, c.complete);
+    ASSERT_EQ(decoded.has_value(), c.input.has_value()) << c.name;
+    if (!decoded) continue;
+    EXPECT_EQ(decoded->input, *c.input) << c.name;
+    EXPECT_EQ(decoded->size, c.size) << c.name;
   }
 }
 
