@@ -70,9 +70,40 @@ Display::Display(DisplayStrings strings, Format format, Send send)
   ech_.resize(kMaxColumns + 1);
 }
 
+Display::Display(DisplayStrings strings, Format format, std::size_t max_piece, SendPiece send)
+    : Display(std::move(strings), std::move(format), Send()) {
+  max_piece_ = max_piece;
+  send_piece_ = std::move(send);
+}
+
 void Display::Flush() {
-  if (out_size_ > 0) send_(std::string_view(out_, out_size_));
+  if (out_size_ == 0) return;
+  if (max_piece_ > 0) {
+    send_piece_(piece_row_, std::string_view(out_, out_size_));
+    // Where the console's cursor stands after a piece is not known: the next cell is placed.
+    at_row_ = at_col_ = 0;
+  } else {
+    send_(std::string_view(out_, out_size_));
+  }
   out_size_ = 0;
+}
+
+void Display::StartPiece(int row) {
+  Flush();
+  piece_row_ = row;
+  ++pieces_started_;
+}
+
+std::size_t Display::PieceChars() const {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < out_size_; ++i)
+    chars += (static_cast<unsigned char>(out_[i]) & 0xC0) != 0x80;  // UTF-8 lead bytes
+  return chars;
+}
+
+void Display::PutMode(const std::string& mode) {
+  if (max_piece_ > 0 && PieceChars() + mode.size() > max_piece_) StartPiece(piece_row_);
+  Put(mode);
 }
 
 void Display::Put(std::string_view bytes) {
@@ -129,21 +160,24 @@ void Display::MoveTo(int row, int col) {
         return;
       }
     }
-    if (gap == 1 && !s_.cuf1.empty()) {
+    if (max_piece_ > 0) {
+      // In pieces every other move is a cup.
+    } else if (gap == 1 && !s_.cuf1.empty()) {
       Put(s_.cuf1);
       at_col_ = col;
       return;
-    }
-    if (!s_.cuf.empty()) {
+    } else if (!s_.cuf.empty()) {
       Put(Counted(cuf_, s_.cuf, gap));
       at_col_ = col;
       return;
     }
   }
-  if (at_row_ > 0 && row == at_row_ + 1 && col == 1 && !s_.cr.empty() && !s_.cud1.empty()) {
+  if (max_piece_ == 0 && at_row_ > 0 && row == at_row_ + 1 && col == 1 && !s_.cr.empty() &&
+      !s_.cud1.empty()) {
     Put(s_.cr);
     Put(s_.cud1);
   } else {
+    if (max_piece_ > 0) StartPiece(row);
     Put(CursorTo(row, col));
   }
   at_row_ = row;
@@ -168,6 +202,7 @@ void Display::SetPen(std::uint8_t attr) {
 }
 
 void Display::ClearAll() {
+  if (max_piece_ > 0) StartPiece(1);
   Put(s_.sgr0);
   pen_ = -1;
   if (s_.bce && !s_.clear.empty()) {
@@ -181,6 +216,7 @@ void Display::ClearAll() {
     all_ = true;
   }
   at_row_ = at_col_ = s_.clear.empty() ? 0 : 1;
+  if (max_piece_ > 0) Flush();  // the clear by itself; the first cell is placed
 }
 
 bool Display::Erasable(const Cell& cell) const {
@@ -236,9 +272,20 @@ bool Display::DrawRow(int r, int tail) {
         continue;
       }
     }
+    const std::size_t mark = out_size_;
+    const int pen = pen_;
     if (at_row_ != r + 1 || at_col_ != c + 1) MoveTo(r + 1, c + 1);
     if (pen_ != cell.attr) SetPen(cell.attr);
     PutGlyph(cell);
+    if (max_piece_ > 0 && PieceChars() > max_piece_) {
+      // Too long for one piece: the cell begins the next one instead.
+      out_size_ = mark;
+      pen_ = pen;
+      at_row_ = at_col_ = 0;
+      MoveTo(r + 1, c + 1);
+      SetPen(cell.attr);
+      PutGlyph(cell);
+    }
     shown[c] = cell;
     if (++at_col_ > kMaxColumns) at_row_ = at_col_ = 0;  // at the margin: not known where
   }
@@ -286,29 +333,44 @@ void Display::Notice(int width, int height) {
     broken.back() += word;
   }
   ClearAll();
-  SetPen(kMargin.attr);
+  if (max_piece_ == 0) SetPen(kMargin.attr);
   const int top = std::max(0, (height - static_cast<int>(broken.size())) / 2);
   for (std::size_t i = 0; i < broken.size(); ++i) {
     const int x = std::max(0, (width - static_cast<int>(broken[i].size())) / 2);
+    if (max_piece_ > 0) StartPiece(top + static_cast<int>(i) + 1);
     Put(format_(s_.cup, top + static_cast<int>(i), x));
+    if (max_piece_ > 0) SetPen(kMargin.attr);
     Put(std::string_view(broken[i]).substr(0, static_cast<std::size_t>(width)));
   }
   at_row_ = at_col_ = 0;
   if (cursor_shown_) {
-    Put(s_.civis);
+    PutMode(s_.civis);
     cursor_shown_ = false;
   }
 }
 
 void Display::PlaceCursor(const CursorState& cursor, int offset, int width) {
   if (cursor.visible) {
-    MoveTo(cursor.row, offset + std::min(std::max(cursor.col, 1), width));
+    const int col = offset + std::min(std::max(cursor.col, 1), width);
+    if (max_piece_ > 0) {
+      // Placed by a piece of its own whenever anything was written since it was placed.
+      if (pieces_started_ == cursor_piece_ && cursor.row == cursor_row_ && col == cursor_col_ &&
+          cursor_shown_)
+        return;
+      at_row_ = at_col_ = 0;
+      MoveTo(cursor.row, col);
+      cursor_piece_ = pieces_started_;
+      cursor_row_ = cursor.row;
+      cursor_col_ = col;
+    } else {
+      MoveTo(cursor.row, col);
+    }
     if (!cursor_shown_) {
       Put(s_.cnorm);
       cursor_shown_ = true;
     }
   } else if (cursor_shown_) {
-    Put(s_.civis);
+    PutMode(s_.civis);
     cursor_shown_ = false;
   }
 }

@@ -5,7 +5,9 @@
 // (the 40-column title on terminal columns 21-60 between black margins), and gathers only the
 // cells that differ, with the cursor moves, colours and attributes they need, for one write.
 // It knows the terminal by the strings of its capabilities alone, which it is given formatted
-// or formats through `format`; it does no input or output of its own.
+// or formats through `format`; it does no input or output of its own. For a console that counts
+// the sequences it is sent as printed text (Wine's), the output can instead be cut into short
+// pieces, each handed over by itself with the row it writes on.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +51,15 @@ class Display {
   // Sends gathered output to the terminal.
   using Send = std::function<void(std::string_view bytes)>;
 
+  // Sends one piece of output that writes on row `row` (from 1).
+  using SendPiece = std::function<void(int row, std::string_view bytes)>;
+
   Display(DisplayStrings strings, Format format, Send send);
+  // Output in pieces of at most `max_piece` characters, sequences counted: each piece that
+  // writes cells begins with a cup to its first cell and writes on that row alone; a mode
+  // (the cursor shown or hidden) that no longer fits goes in a piece of its own. Every cell
+  // move is a cup, and the cursor, when shown, is placed by a piece of its own after a frame.
+  Display(DisplayStrings strings, Format format, std::size_t max_piece, SendPiece send);
 
   // Gathers the update that brings the terminal to `screen` and `cursor`.
   void Draw(const console::Screen& screen, const CursorState& cursor);
@@ -99,10 +109,23 @@ class Display {
   // cell at or after `tail` to the end of the screen.
   bool DrawRow(int row, int tail);
   void PlaceCursor(const CursorState& cursor, int offset, int width);
+  // With pieces: sends the piece gathered so far and begins one on row `row`.
+  void StartPiece(int row);
+  // With pieces: how many characters the piece gathered so far holds.
+  std::size_t PieceChars() const;
+  // Gathers a mode sequence (civis, cnorm): with pieces, in a piece of its own when it does not
+  // fit in the one gathered so far.
+  void PutMode(const std::string& mode);
 
   DisplayStrings s_;
   Format format_;
   Send send_;
+  std::size_t max_piece_ = 0;  // with pieces: the most characters of one, 0 without
+  SendPiece send_piece_;
+  int piece_row_ = 1;            // the row the piece gathered so far writes on
+  unsigned pieces_started_ = 0;  // counts the pieces begun, to see whether any came since ...
+  unsigned cursor_piece_ = 0;    // ... the cursor was placed
+  int cursor_row_ = 0, cursor_col_ = 0;  // where it was placed
   Style styles_[256];
   Glyph glyphs_[256];                         // UTF-8 of each character byte
   std::vector<std::string> cup_, cuf_, ech_;  // formatted moves and erasures, as first sent

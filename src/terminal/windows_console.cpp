@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen.h"
@@ -43,10 +46,43 @@ std::terminate_handler g_previous_terminate = nullptr;
 constexpr int kClosedStatus = 129;
 
 // Leaves the alternate screen, in plain colours.
-const std::string kLeave = VtFrames::Leave() + "\x1b[?1049l";
+const std::string kLeave = "\x1b[0m\x1b[?1049l";
+
+// The most characters of a piece of output, sequences and glyphs together: Wine's console passes
+// the sequences on to its terminal but counts them as printed text, and must not take a piece
+// for one that fills its row.
+constexpr std::size_t kPieceLength = 72;
+
+// The console's virtual-terminal sequences as the display's capabilities: 16 colours, no
+// erasures (blanks are written as blanks, in their colours), and no moves but the cup.
+DisplayStrings ConsoleStrings() {
+  DisplayStrings s;
+  s.cup = "cup";
+  s.clear = "\x1b[H\x1b[2J";
+  s.sgr0 = "\x1b[0m";
+  s.bold = "\x1b[1m";
+  s.blink = "\x1b[5m";
+  s.rev = "\x1b[7m";
+  s.civis = "\x1b[?25l";
+  s.cnorm = "\x1b[?25h";
+  s.colours = 16;
+  for (int i = 0; i < 8; ++i) {
+    s.setaf[i] = "\x1b[3" + std::to_string(i) + "m";
+    s.setaf[i + 8] = "\x1b[9" + std::to_string(i) + "m";
+    s.setab[i] = "\x1b[4" + std::to_string(i) + "m";
+  }
+  return s;
+}
+
+// The cup to `row`, `col` (from 0); the display formats nothing else.
+std::string FormatMove(const std::string&, int row, int col) {
+  char move[24];
+  std::snprintf(move, sizeof move, "\x1b[%d;%dH", row + 1, col + 1);
+  return move;
+}
 
 // Writes UTF-8 `text` to the console as wide characters, whatever the code pages.
-void WriteWide(HANDLE out, const std::string& text) {
+void WriteWide(HANDLE out, std::string_view text) {
   if (text.empty()) return;
   const int n =
       MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -120,7 +156,11 @@ bool WindowsConsole::Available() {
          GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
-WindowsConsole::WindowsConsole() {
+WindowsConsole::WindowsConsole()
+    : display_(ConsoleStrings(), FormatMove, kPieceLength, [](int row, std::string_view piece) {
+        StartOfRow(row);
+        Write(piece);
+      }) {
   g_in = GetStdHandle(STD_INPUT_HANDLE);
   g_out = GetStdHandle(STD_OUTPUT_HANDLE);
   GetConsoleMode(g_in, &g_in_mode);
@@ -146,7 +186,6 @@ WindowsConsole::WindowsConsole() {
   // The alternate screen, the cursor hidden.
   StartOfRow(1);
   Write("\x1b[?1049h\x1b[?25l");
-  cursor_shown_ = 0;
 
   static bool hooks_installed = false;
   if (!hooks_installed) {
@@ -180,13 +219,13 @@ void WindowsConsole::Restore() {
   if (g_have_title) SetConsoleTitleW(g_title);
 }
 
-void WindowsConsole::Write(const std::string& text) {
+void WindowsConsole::Write(std::string_view text) {
   if (Active()) WriteWide(g_out, text);
 }
 
 void WindowsConsole::Attach(const console::Console& console) {
   console_ = &console;
-  frames_.Invalidate();
+  display_.Invalidate(false);
 }
 
 void WindowsConsole::Present() {
@@ -194,49 +233,17 @@ void WindowsConsole::Present() {
   int width, height;
   WindowSize(width, height);
   if (width < kMaxColumns || height < kRows) {
-    if (width != notice_width_ || height != notice_height_) {
-      notice_width_ = width;
-      notice_height_ = height;
-      cursor_shown_ = 0;
-      Blank();
-      WriteRuns(frames_.SizeNotice(width, height));
-    }
-    return;
+    display_.Notice(width, height);
+  } else if (console_ != nullptr) {
+    display_.Draw(console_->screen(),
+                  CursorState{std::clamp(console_->CursorRow(), 1, kRows), console_->CursorColumn(),
+                              console_->CursorVisible()});
   }
-  if (notice_width_ != 0) Blank();
-  notice_width_ = notice_height_ = 0;
-  if (console_ == nullptr) return;
-  const console::Screen& screen = console_->screen();
-  WriteRuns(frames_.Frame(screen));
-  const bool visible = console_->CursorVisible();
-  int row = console_->CursorRow();
-  int col = console_->CursorColumn();
-  VtFrames::CursorPlace(screen, row, col);
-  if (visible) {
-    StartOfRow(row);
-    Write(VtFrames::Place(row, col) + (cursor_shown_ != 1 ? "\x1b[?25h" : ""));
-  } else if (cursor_shown_ != 0) {
-    StartOfRow(row);
-    Write("\x1b[?25l");
-  }
-  cursor_shown_ = visible ? 1 : 0;
-}
-
-void WindowsConsole::WriteRuns(const std::vector<VtRun>& runs) {
-  for (const VtRun& run : runs) {
-    StartOfRow(run.row);
-    Write(run.text);
-  }
+  display_.Flush();
 }
 
 void WindowsConsole::StartOfRow(int row) {
   SetConsoleCursorPosition(g_out, COORD{0, static_cast<SHORT>(row - 1)});
-}
-
-void WindowsConsole::Blank() {
-  StartOfRow(1);
-  Write(VtFrames::Leave() + "\x1b[2J");
-  frames_.Invalidate();
 }
 
 void WindowsConsole::ReadInput() {
@@ -251,8 +258,7 @@ void WindowsConsole::ReadInput() {
     for (DWORD i = 0; i < read; ++i) {
       const INPUT_RECORD& record = records[i];
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        frames_.Invalidate();
-        notice_width_ = notice_height_ = 0;
+        display_.Invalidate(false);
         Present();
         continue;
       }

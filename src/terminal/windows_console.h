@@ -2,10 +2,10 @@
 // WindowsConsole::Available()); the console is given back as the `WindowsConsole` goes.
 //
 // The Windows console front end: shows a `Console` screen in the console window through
-// virtual-terminal sequences (terminal/vt_frame.h) on the alternate screen buffer, in UTF-8;
-// turns the console's key records into the program's one- and two-byte keys
-// (terminal/console_keys.h); plays the tone queue with Beep; takes Ctrl+C and Ctrl+Break as the
-// break request; redraws when the window changes size, and shows the size notice while it is
+// virtual-terminal sequences (the display, terminal/display.h, in short pieces) on the alternate
+// screen buffer, in UTF-8; turns the console's key records into the program's one- and two-byte
+// keys (terminal/console_keys.h); plays the tone queue with Beep; takes Ctrl+C and Ctrl+Break as
+// the break request; redraws when the window changes size, and shows the size notice while it is
 // smaller than 80x25; and gives the console back (its modes, code pages, cursor and title) on
 // every way out: the end of the program, a crash, and the closing of its window, a logoff or a
 // shutdown, which end the program. One `WindowsConsole` at a time.
@@ -17,13 +17,14 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/devices.h"
 #include "terminal/console_keys.h"
-#include "terminal/vt_frame.h"
+#include "terminal/display.h"
 
 namespace terminal {
 
@@ -70,20 +71,13 @@ class WindowsConsole : public console::KeySource, public console::ToneSink {
   // a redraw.
   void ReadInput();
   // Writes `text` (UTF-8) to the console.
-  static void Write(const std::string& text);
-  // Writes each run where it starts.
-  void WriteRuns(const std::vector<VtRun>& runs);
-  // Puts the console's own cursor at the start of `row` (from 1), where a run is written.
-  void StartOfRow(int row);
-  // Blanks the whole window in plain colours; the next frame draws every cell.
-  void Blank();
+  static void Write(std::string_view text);
+  // Puts the console's own cursor at the start of `row` (from 1), where a piece is written.
+  static void StartOfRow(int row);
   void PlayTones();
 
   const console::Console* console_ = nullptr;
-  VtFrames frames_;
-  int notice_width_ = 0;  // the size the notice shows, 0 when it is not shown
-  int notice_height_ = 0;
-  int cursor_shown_ = -1;  // whether the cursor is shown, -1 before it was set
+  Display display_;
   ConsoleKeyReader reader_;
   std::deque<std::string> keys_;  // keys read and not yet taken
 

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/cp437.h"
 #include "console/screen.h"
 
 namespace {
@@ -273,6 +277,152 @@ TEST(DisplayEdges, TheLastCellTheCursorTheNoticeAndARedraw) {
   rig.Draw({21, 14, true});
   rig.display.Invalidate(true);
   EXPECT_EQ(rig.Draw({21, 14, true}), "0;F7;G0;CLEAR;@21,13;3SHOW;");
+}
+
+// Output in pieces, as for a console that counts sequences as printed text: only cups, no
+// erasures, blanks in the default colours.
+DisplayStrings Pieces() {
+  DisplayStrings s = Xterm();
+  s.cuf = s.cuf1 = s.cr = s.cud1 = "";
+  s.ech = s.el = s.ed = "";
+  s.bce = false;
+  return s;
+}
+
+struct Piece {
+  int row;
+  std::string bytes;
+  bool operator==(const Piece&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Piece& p) {
+  return out << "{" << p.row << ", \"" << p.bytes << "\"}";
+}
+
+struct PieceRig {
+  explicit PieceRig(std::size_t max)
+      : display(Pieces(), Format, max, [this](int row, std::string_view bytes) {
+          sent.push_back({row, std::string(bytes)});
+        }) {
+    screen.Reset(80, kGrey);
+  }
+  std::vector<Piece> Draw(const CursorState& cursor = {}) {
+    sent.clear();
+    display.Draw(screen, cursor);
+    display.Flush();
+    return sent;
+  }
+  void Text(int row, int col, std::string_view text, std::uint8_t attr = kGrey) {
+    for (char ch : text) screen.At(row, col++) = console::Cell{static_cast<std::uint8_t>(ch), attr};
+  }
+
+  std::vector<Piece> sent;
+  terminal::Display display;
+  Screen screen;
+};
+
+TEST(DisplayPieces, TheFirstFrameInShortPiecesEachPlacedOnItsRow) {
+  for (int width : {80, 40}) {
+    PieceRig rig(72);
+    rig.screen.Reset(width, MakeAttribute(4, 0));
+    rig.screen.At(1, 1) = {0xC9, MakeAttribute(14, 4)};
+    const std::vector<Piece> pieces = rig.Draw();
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0], (Piece{1, "0;CLEAR;"})) << width;
+    std::vector<std::string> rows(25);
+    std::vector<std::size_t> filled(25);  // glyphs of each row so far
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      std::size_t chars = 0;
+      for (unsigned char b : p.bytes) chars += (b & 0xC0) != 0x80;
+      EXPECT_LE(chars, 72u) << p;
+      // Each begins with the cup to the cell after the row's pieces so far.
+      const std::string cup =
+          "@" + std::to_string(p.row) + "," + std::to_string(filled[p.row - 1] + 1) + ";";
+      ASSERT_EQ(p.bytes.rfind(cup, 0), 0u) << p;
+      std::string glyphs = p.bytes.substr(cup.size());
+      for (const char* pen : {"F1;", "F7;", "F11;", "G0;", "G1;"})
+        for (std::size_t at; (at = glyphs.find(pen)) != std::string::npos;)
+          glyphs.erase(at, std::strlen(pen));
+      for (std::size_t k = 0; k < glyphs.size(); ++filled[p.row - 1])
+        console::NextCodePoint(glyphs, k);
+      rows[p.row - 1] += glyphs;
+    }
+    for (std::size_t glyphs : filled) EXPECT_EQ(glyphs, 80u) << width;
+    EXPECT_EQ(rows[0].rfind(width == 40 ? std::string(20, ' ') + "\u2554" : "\u2554", 0), 0u);
+  }
+}
+
+TEST(DisplayPieces, LaterFramesCutAndPlacedPieceByPiece) {
+  const std::string x15(15, 'x'), x14(14, 'x');
+  struct PieceCase {
+    const char* name;
+    std::function<void(PieceRig&)> before, after;
+    std::vector<Piece> sent;
+  };
+  const auto nothing = [](PieceRig&) {};
+  const PieceCase cases[] = {
+      {"a run in one piece",
+       nothing,
+       [](PieceRig& r) { r.Text(21, 13, "In"); },
+       {{21, "@21,13;In"}}},
+      {"a run longer than a piece is cut, each part placed",
+       nothing,
+       [](PieceRig& r) { r.Text(5, 1, std::string(30, 'x')); },
+       {{5, "@5,1;" + x15}, {5, "@5,16;" + x14}, {5, "@5,30;x"}}},
+      {"the colours count in the piece",
+       nothing,
+       [](PieceRig& r) {
+         r.Text(5, 1, std::string(14, 'x'));
+         r.Text(5, 15, "yz", MakeAttribute(14, 4));
+       },
+       {{5, "@5,1;" + x14}, {5, "@5,15;F11;G1;yz"}}},
+      {"a gap is a cup",
+       [](PieceRig& r) { r.Text(3, 5, "ABCDEF"); },
+       [](PieceRig& r) {
+         r.Text(3, 5, "x");
+         r.Text(3, 10, "y");
+       },
+       {{3, "@3,5;x"}, {3, "@3,10;y"}}},
+      {"unchanged cells between are written again",
+       [](PieceRig& r) { r.Text(3, 5, "ABC"); },
+       [](PieceRig& r) { r.Text(3, 5, "xBy"); },
+       {{3, "@3,5;xBy"}}},
+      {"the next row is a piece of its own",
+       nothing,
+       [](PieceRig& r) {
+         r.Text(3, 79, "A");
+         r.Text(4, 1, "B");
+       },
+       {{3, "@3,79;A"}, {4, "@4,1;B"}}},
+      {"a long blank run is written, not erased",
+       [&](PieceRig& r) { r.Text(5, 1, x15 + x15); },
+       [](PieceRig& r) { r.Text(5, 1, std::string(15, ' ')); },
+       {{5, "@5,1;" + std::string(15, ' ')}}},
+  };
+  for (const PieceCase& c : cases) {
+    PieceRig rig(20);
+    c.before(rig);
+    rig.Draw();
+    c.after(rig);
+    EXPECT_EQ(rig.Draw(), c.sent) << c.name;
+  }
+}
+
+TEST(DisplayPieces, TheCursorIsPlacedByAPieceOfItsOwn) {
+  PieceRig rig(72);
+  rig.Draw();
+  rig.Text(21, 13, "3");
+  EXPECT_EQ(rig.Draw({21, 14, true}), (std::vector<Piece>{{21, "@21,13;3"}, {21, "@21,14;SHOW;"}}));
+  EXPECT_EQ(rig.Draw({21, 14, true}), std::vector<Piece>{}) << "nothing changed";
+  rig.Text(5, 1, "a");
+  EXPECT_EQ(rig.Draw({21, 14, true}), (std::vector<Piece>{{5, "@5,1;a"}, {21, "@21,14;"}}));
+  EXPECT_EQ(rig.Draw({21, 14, false}), (std::vector<Piece>{{21, "HIDE;"}}));
+  // A mode that does not fit after a full piece goes by itself.
+  PieceRig tight(10);
+  tight.Draw({1, 1, true});
+  tight.Text(5, 1, std::string(5, 'x'));
+  EXPECT_EQ(tight.Draw({1, 1, false}), (std::vector<Piece>{{5, "@5,1;xxxxx"}, {5, "HIDE;"}}));
 }
 
 }  // namespace
