@@ -79,6 +79,12 @@ Display::Display(DisplayStrings strings, Format format, std::size_t max_piece, S
 void Display::Flush() {
   if (out_size_ == 0) return;
   if (max_piece_ > 0) {
+    // A piece that ends on a blank is closed with sgr0: Wine's console sends the blanks at the
+    // end of what it was given as an erasure to the end of the row, taking the cells after them.
+    if (EndsOnBlank()) {
+      Put(s_.sgr0);
+      pen_ = -1;
+    }
     send_piece_(piece_row_, std::string_view(out_, out_size_));
     // Where the console's cursor stands after a piece is not known: the next cell is placed.
     at_row_ = at_col_ = 0;
@@ -100,6 +106,8 @@ std::size_t Display::PieceChars() const {
     chars += (static_cast<unsigned char>(out_[i]) & 0xC0) != 0x80;  // UTF-8 lead bytes
   return chars;
 }
+
+bool Display::EndsOnBlank() const { return out_size_ > 0 && out_[out_size_ - 1] == ' '; }
 
 void Display::PutMode(const std::string& mode) {
   if (max_piece_ > 0 && PieceChars() + mode.size() > max_piece_) StartPiece(piece_row_);
@@ -277,7 +285,7 @@ bool Display::DrawRow(int r, int tail) {
     if (at_row_ != r + 1 || at_col_ != c + 1) MoveTo(r + 1, c + 1);
     if (pen_ != cell.attr) SetPen(cell.attr);
     PutGlyph(cell);
-    if (max_piece_ > 0 && PieceChars() > max_piece_) {
+    if (max_piece_ > 0 && PieceChars() + (EndsOnBlank() ? s_.sgr0.size() : 0) > max_piece_) {
       // Too long for one piece: the cell begins the next one instead.
       out_size_ = mark;
       pen_ = pen;
@@ -333,13 +341,12 @@ void Display::Notice(int width, int height) {
     broken.back() += word;
   }
   ClearAll();
-  if (max_piece_ == 0) SetPen(kMargin.attr);
+  SetPen(kMargin.attr);
   const int top = std::max(0, (height - static_cast<int>(broken.size())) / 2);
   for (std::size_t i = 0; i < broken.size(); ++i) {
     const int x = std::max(0, (width - static_cast<int>(broken[i].size())) / 2);
     if (max_piece_ > 0) StartPiece(top + static_cast<int>(i) + 1);
     Put(format_(s_.cup, top + static_cast<int>(i), x));
-    if (max_piece_ > 0) SetPen(kMargin.attr);
     Put(std::string_view(broken[i]).substr(0, static_cast<std::size_t>(width)));
   }
   at_row_ = at_col_ = 0;

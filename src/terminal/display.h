@@ -113,6 +113,8 @@ class Display {
   void StartPiece(int row);
   // With pieces: how many characters the piece gathered so far holds.
   std::size_t PieceChars() const;
+  // With pieces: whether the piece gathered so far ends on a blank it writes.
+  bool EndsOnBlank() const;
   // Gathers a mode sequence (civis, cnorm): with pieces, in a piece of its own when it does not
   // fit in the one gathered so far.
   void PutMode(const std::string& mode);

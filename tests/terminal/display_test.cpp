@@ -341,7 +341,7 @@ TEST(DisplayPieces, TheFirstFrameInShortPiecesEachPlacedOnItsRow) {
           "@" + std::to_string(p.row) + "," + std::to_string(filled[p.row - 1] + 1) + ";";
       ASSERT_EQ(p.bytes.rfind(cup, 0), 0u) << p;
       std::string glyphs = p.bytes.substr(cup.size());
-      for (const char* pen : {"F1;", "F7;", "F11;", "G0;", "G1;"})
+      for (const char* pen : {"F1;", "F7;", "F11;", "G0;", "G1;", "0;"})
         for (std::size_t at; (at = glyphs.find(pen)) != std::string::npos;)
           glyphs.erase(at, std::strlen(pen));
       for (std::size_t k = 0; k < glyphs.size(); ++filled[p.row - 1])
@@ -365,40 +365,45 @@ TEST(DisplayPieces, LaterFramesCutAndPlacedPieceByPiece) {
       {"a run in one piece",
        nothing,
        [](PieceRig& r) { r.Text(21, 13, "In"); },
-       {{21, "@21,13;In"}}},
+       {{21, "@21,13;F7;G0;In"}}},
       {"a run longer than a piece is cut, each part placed",
        nothing,
        [](PieceRig& r) { r.Text(5, 1, std::string(30, 'x')); },
-       {{5, "@5,1;" + x15}, {5, "@5,16;" + x14}, {5, "@5,30;x"}}},
+       {{5, "@5,1;F7;G0;" + std::string(9, 'x')}, {5, "@5,10;" + x14}, {5, "@5,24;xxxxxxx"}}},
       {"the colours count in the piece",
        nothing,
        [](PieceRig& r) {
          r.Text(5, 1, std::string(14, 'x'));
          r.Text(5, 15, "yz", MakeAttribute(14, 4));
        },
-       {{5, "@5,1;" + x14}, {5, "@5,15;F11;G1;yz"}}},
+       {{5, "@5,1;F7;G0;" + std::string(9, 'x')}, {5, "@5,10;xxxxxF11;G1;yz"}}},
       {"a gap is a cup",
        [](PieceRig& r) { r.Text(3, 5, "ABCDEF"); },
        [](PieceRig& r) {
          r.Text(3, 5, "x");
          r.Text(3, 10, "y");
        },
-       {{3, "@3,5;x"}, {3, "@3,10;y"}}},
+       {{3, "@3,5;F7;G0;x"}, {3, "@3,10;y"}}},
       {"unchanged cells between are written again",
        [](PieceRig& r) { r.Text(3, 5, "ABC"); },
        [](PieceRig& r) { r.Text(3, 5, "xBy"); },
-       {{3, "@3,5;xBy"}}},
+       {{3, "@3,5;F7;G0;xBy"}}},
       {"the next row is a piece of its own",
        nothing,
        [](PieceRig& r) {
          r.Text(3, 79, "A");
          r.Text(4, 1, "B");
        },
-       {{3, "@3,79;A"}, {4, "@4,1;B"}}},
-      {"a long blank run is written, not erased",
+       {{3, "@3,79;F7;G0;A"}, {4, "@4,1;B"}}},
+      // A piece never ends on a blank: Wine's console would erase the rest of the row instead.
+      {"a long blank run is written, not erased, each piece closed after its blanks",
        [&](PieceRig& r) { r.Text(5, 1, x15 + x15); },
        [](PieceRig& r) { r.Text(5, 1, std::string(15, ' ')); },
-       {{5, "@5,1;" + std::string(15, ' ')}}},
+       {{5, "@5,1;F7;G0;       0;"}, {5, "@5,8;F7;G0;       0;"}, {5, "@5,15;F7;G0; 0;"}}},
+      {"a blank that would leave no room to close its piece begins the next one",
+       [&](PieceRig& r) { r.Text(5, 1, x15 + x15); },
+       [](PieceRig& r) { r.Text(5, 1, "aaaaaaaa b"); },
+       {{5, "@5,1;F7;G0;aaaaaaaa"}, {5, "@5,9; b"}}},
   };
   for (const PieceCase& c : cases) {
     PieceRig rig(20);
@@ -413,7 +418,7 @@ TEST(DisplayPieces, TheCursorIsPlacedByAPieceOfItsOwn) {
   PieceRig rig(72);
   rig.Draw();
   rig.Text(21, 13, "3");
-  EXPECT_EQ(rig.Draw({21, 14, true}), (std::vector<Piece>{{21, "@21,13;3"}, {21, "@21,14;SHOW;"}}));
+  EXPECT_EQ(rig.Draw({21, 14, true}), (std::vector<Piece>{{21, "@21,13;F7;G0;3"}, {21, "@21,14;SHOW;"}}));
   EXPECT_EQ(rig.Draw({21, 14, true}), std::vector<Piece>{}) << "nothing changed";
   rig.Text(5, 1, "a");
   EXPECT_EQ(rig.Draw({21, 14, true}), (std::vector<Piece>{{5, "@5,1;a"}, {21, "@21,14;"}}));
@@ -422,7 +427,7 @@ TEST(DisplayPieces, TheCursorIsPlacedByAPieceOfItsOwn) {
   PieceRig tight(10);
   tight.Draw({1, 1, true});
   tight.Text(5, 1, std::string(5, 'x'));
-  EXPECT_EQ(tight.Draw({1, 1, false}), (std::vector<Piece>{{5, "@5,1;xxxxx"}, {5, "HIDE;"}}));
+  EXPECT_EQ(tight.Draw({1, 1, false}), (std::vector<Piece>{{5, "@5,1;F7;G0;x"}, {5, "@5,2;xxxx"}, {5, "HIDE;"}}));
 }
 
 }  // namespace
