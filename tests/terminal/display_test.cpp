@@ -418,7 +418,8 @@ TEST(DisplayPieces, TheCursorIsPlacedByAPieceOfItsOwn) {
   PieceRig rig(72);
   rig.Draw();
   rig.Text(21, 13, "3");
-  EXPECT_EQ(rig.Draw({21, 14, true}), (std::vector<Piece>{{21, "@21,13;F7;G0;3"}, {21, "@21,14;SHOW;"}}));
+  EXPECT_EQ(rig.Draw({21, 14, true}),
+            (std::vector<Piece>{{21, "@21,13;F7;G0;3"}, {21, "@21,14;SHOW;"}}));
   EXPECT_EQ(rig.Draw({21, 14, true}), std::vector<Piece>{}) << "nothing changed";
   rig.Text(5, 1, "a");
   EXPECT_EQ(rig.Draw({21, 14, true}), (std::vector<Piece>{{5, "@5,1;a"}, {21, "@21,14;"}}));
@@ -427,7 +428,8 @@ TEST(DisplayPieces, TheCursorIsPlacedByAPieceOfItsOwn) {
   PieceRig tight(10);
   tight.Draw({1, 1, true});
   tight.Text(5, 1, std::string(5, 'x'));
-  EXPECT_EQ(tight.Draw({1, 1, false}), (std::vector<Piece>{{5, "@5,1;F7;G0;x"}, {5, "@5,2;xxxx"}, {5, "HIDE;"}}));
+  EXPECT_EQ(tight.Draw({1, 1, false}),
+            (std::vector<Piece>{{5, "@5,1;F7;G0;x"}, {5, "@5,2;xxxx"}, {5, "HIDE;"}}));
 }
 
 }  // namespace
