@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "console/messages.h"
+#include "host/open_failure.h"
 
 namespace host {
 
@@ -48,30 +49,12 @@ class DiskFile final : public InputFile {
   std::uint64_t size_;
 };
 
-// Whether the directory part of `path` (everything before its last slash) is missing.
-bool DirectoryMissing(const std::string& path) {
+// Whether the folder of `path` (everything before its last slash) is missing.
+bool FolderMissing(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return false;
   struct stat st;
   return stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-}
-
-// Why an open of `path` that set `error` failed.
-OpenFailure FailureOf(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      return DirectoryMissing(path) ? OpenFailure::NoSuchFolder : OpenFailure::NotFound;
-    case ENOTDIR:
-      return OpenFailure::NoSuchFolder;
-    case EMFILE:
-    case ENFILE:
-      return OpenFailure::TooManyFiles;
-    case EACCES:
-    case EPERM:
-      return OpenFailure::Refused;
-    default:
-      return OpenFailure::Other;
-  }
 }
 
 }  // namespace
@@ -80,7 +63,7 @@ std::unique_ptr<InputFile> DiskFiles::OpenForReading(const std::string& path,
                                                      OpenFailure& failure) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    failure = FailureOf(errno, path);
+    failure = OpenFailureOf(errno, [&] { return FolderMissing(path); });
     return nullptr;
   }
   struct stat st;

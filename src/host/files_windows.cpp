@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/messages.h"
 #include "host/files.h"
+#include "host/open_failure.h"
 
 namespace host {
 
@@ -52,28 +53,12 @@ std::filesystem::path WideName(const std::string& path) {
   }
 }
 
-// Why an open of `path` that set `error` failed.
-OpenFailure FailureOf(int error, const std::filesystem::path& path) {
-  switch (error) {
-    case ENOENT: {
-      // Windows says "not found" for a missing folder of the path too.
-      std::error_code ignored;
-      const std::filesystem::path folder = path.parent_path();
-      return folder.empty() || std::filesystem::is_directory(folder, ignored)
-                 ? OpenFailure::NotFound
-                 : OpenFailure::NoSuchFolder;
-    }
-    case ENOTDIR:
-      return OpenFailure::NoSuchFolder;
-    case EMFILE:
-    case ENFILE:
-      return OpenFailure::TooManyFiles;
-    case EACCES:
-    case EPERM:
-      return OpenFailure::Refused;
-    default:
-      return OpenFailure::Other;
-  }
+// Whether the folder of `path` is missing: Windows says "not found" for a missing folder of the
+// path too.
+bool FolderMissing(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path folder = path.parent_path();
+  return !folder.empty() && !std::filesystem::is_directory(folder, ignored);
 }
 
 }  // namespace
@@ -84,7 +69,7 @@ std::unique_ptr<InputFile> DiskFiles::OpenForReading(const std::string& path,
   const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     // A folder cannot be opened at all: Windows says "access denied", which is what it is here.
-    failure = FailureOf(errno, name);
+    failure = OpenFailureOf(errno, [&] { return FolderMissing(name); });
     return nullptr;
   }
   struct _stat64 st;
@@ -101,8 +86,8 @@ std::string DiskFiles::CurrentFolder() const {
   std::error_code failure;
   const std::u8string path = std::filesystem::current_path(failure).u8string();
   if (!failure) return console::Printable(std::string(path.begin(), path.end()));
-  return "corrente, di cui non si può avere il nome (" +
-         console::SystemErrorText(failure.value()) + ")";
+  return "corrente, di cui non si può avere il nome (" + console::SystemErrorText(failure.value()) +
+         ")";
 }
 
 std::string EnterFolder(const std::string& folder) {

@@ -445,8 +445,7 @@ TEST_F(FilesTest, BytesArriveAsStored) {
   for (const Case& c : {Case{"ab\r\ncd\x1a"
                              "ef",
                              {"ab", "cd"}},
-                        Case{"a\nb\r\n", {"a\nb"}},
-                        Case{"\r\n\r\nx\r", {"", "", "x"}},
+                        Case{"a\nb\r\n", {"a\nb"}}, Case{"\r\n\r\nx\r", {"", "", "x"}},
                         Case{"a\r\r\n\n\x1a\r\n", {"a", ""}}}) {
     Write("F", c.bytes);
     files_.FileOpenInput(1, "F");

@@ -54,6 +54,35 @@ def unavailable() -> Optional[str]:
     return None
 
 
+class OwnScheduler:
+    """Mixed into a test class: one scheduler of the class's own for all of its tests, started
+    before the first and stopped after the last. `service` stays None when it cannot run here (or
+    a program of `also_needed`, pairs of program and Debian package, is missing), and `reason`
+    says why."""
+
+    service: Optional["PrintService"] = None
+    reason: Optional[str] = None
+    also_needed = ()
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.reason = unavailable()
+        for program, package in cls.also_needed:
+            if cls.reason is None and _which(program) is None:
+                cls.reason = "%s is missing (Debian package %s)" % (program, package)
+        if cls.reason is None:
+            cls.service = PrintService()
+            cls.service.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.service is not None:
+            cls.service.stop()
+            cls.service = None
+        super().tearDownClass()
+
+
 class PrintService:
     """One private scheduler, running from `start()` until `stop()`."""
 

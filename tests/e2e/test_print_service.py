@@ -28,24 +28,8 @@ def printout_utf8(lines, texts) -> bytes:
     return text.encode("utf-8")
 
 
-class PrintServiceTest(E2ECase):
+class PrintServiceTest(print_service.OwnScheduler, E2ECase):
     """Print jobs through `lp` to a scheduler of the test's own."""
-
-    service = None
-    reason = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.reason = print_service.unavailable()
-        if cls.reason is None:
-            cls.service = print_service.PrintService()
-            cls.service.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.service is not None:
-            cls.service.stop()
-            cls.service = None
 
     def setUp(self):
         if self.service is None:

@@ -320,30 +320,14 @@ def walk_to_main_menu(session: harness.Session, timeout: float):
         time.sleep(0.3)
 
 
-class SpoolerTest(WindowsCase):
+class SpoolerTest(print_service.OwnScheduler, WindowsCase):
     """Printouts through Wine's print spooler to a private CUPS scheduler."""
 
-    service = None
-    reason = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.reason = print_service.unavailable()
-        if cls.reason is None and shutil.which("gs") is None:
-            cls.reason = "Ghostscript is missing (Debian package ghostscript)"
-        if cls.reason is None:
-            cls.service = print_service.PrintService()
-            cls.service.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.service is not None:
-            cls.service.stop()
-            cls.service = None
+    also_needed = (("gs", "ghostscript"),)
 
     def setUp(self):
         if self.service is None:
-            self.skipTest(self.reason)
+            harness.missing_part(self, self.reason)
         super().setUp()
 
     def test_two_printouts_are_two_documents_holding_every_line_of_the_table(self):
