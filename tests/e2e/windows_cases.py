@@ -19,7 +19,9 @@ import time
 
 import harness
 import print_service
-from harness import E2ECase, to_main_menu, wait_action_menu, wait_main_menu, wait_title
+import test_screens
+from harness import E2ECase, to_main_menu, wait_action_menu, wait_main_menu, wait_prompt, \
+    wait_title
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run.sh")
@@ -115,6 +117,33 @@ class ScreensTest(WindowsCase):
                 session.keys("Space")
         wait_main_menu(linux)
         self.same_screen(linux, windows, "the main menu after the table")
+
+    def test_the_scope_screens_match_the_linux_screens(self):
+        # Each scope screen, after a refused code (its answer blanked in the prompt's colours)
+        # and with the table-action menu and the first page of the code it then takes.
+        for case in test_screens.CODE_SCREENS:
+            with self.subTest(case.name):
+                linux, windows = self.start_linux(), self.start_windows()
+                for session in (linux, windows):
+                    to_main_menu_within(session, WINDOWS_TIMEOUT)
+                    session.answer(case.choice)
+                row, col, prompt = case.prompt[:3]
+                wait_prompt(linux, row, col, prompt, what="the %s prompt" % case.name)
+                self.same_screen(linux, windows, "the %s screen" % case.name)
+                refused = case.refused[-1]
+                for session in (linux, windows):
+                    session.answer(refused)
+                wait_prompt(linux, row, col, prompt + " " * case.blanked,
+                            what="the blanked answer")
+                self.same_screen(linux, windows, "the %s screen after %r" % (case.name, refused))
+                for session in (linux, windows):
+                    session.answer(case.accepted)
+                menu = wait_action_menu(linux)
+                self.same_screen(linux, windows, "the action menu of %s" % case.table)
+                for session in (linux, windows):
+                    session.answer("1")
+                linux.wait(lambda s: cells(s) != cells(menu), "the first page of %s" % case.table)
+                self.same_screen(linux, windows, "the first page of %s" % case.table)
 
     def test_answer_5_ends_with_status_0_and_gives_the_console_back(self):
         windows = self.start_windows()
