@@ -232,14 +232,23 @@ void WindowsConsole::Present() {
   if (!Active()) return;
   int width, height;
   WindowSize(width, height);
+  bool visible = false;
   if (width < kMaxColumns || height < kRows) {
     display_.Notice(width, height);
   } else if (console_ != nullptr) {
-    display_.Draw(console_->screen(),
-                  CursorState{std::clamp(console_->CursorRow(), 1, kRows), console_->CursorColumn(),
-                              console_->CursorVisible()});
+    visible = console_->CursorVisible();
+    display_.Draw(console_->screen(), CursorState{std::clamp(console_->CursorRow(), 1, kRows),
+                                                  console_->CursorColumn(), visible});
   }
   display_.Flush();
+  // The console's own cursor shown or hidden with the one of the sequences: Wine's console shows
+  // its own after every write, whatever the sequences said.
+  if (g_have_cursor && visible != console_cursor_shown_) {
+    CONSOLE_CURSOR_INFO info = g_cursor;
+    info.bVisible = visible ? TRUE : FALSE;
+    SetConsoleCursorInfo(g_out, &info);
+    console_cursor_shown_ = visible;
+  }
 }
 
 void WindowsConsole::StartOfRow(int row) {

@@ -78,6 +78,7 @@ class WindowsConsole : public console::KeySource, public console::ToneSink {
 
   const console::Console* console_ = nullptr;
   Display display_;
+  bool console_cursor_shown_ = true;  // the visibility last given to the console's own cursor
   ConsoleKeyReader reader_;
   std::deque<std::string> keys_;  // keys read and not yet taken
 

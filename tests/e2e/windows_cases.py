@@ -45,9 +45,17 @@ def cells(screen: harness.Screen):
              for c in screen.rows[r][:80]] for r in range(25)]
 
 
+def cursor(screen: harness.Screen):
+    """Returns the cursor as it looks: its row and column when shown, else None."""
+    row, col, shown = screen.cursor
+    return (row, col) if shown else None
+
+
 def differences(a: harness.Screen, b: harness.Screen, limit: int = 12) -> str:
-    """Describes the first cells where `a` and `b` differ."""
+    """Describes the first cells where `a` and `b` differ, and the cursors when they do."""
     out = []
+    if cursor(a) != cursor(b):
+        out.append("cursor: Linux %r, Windows %r" % (cursor(a), cursor(b)))
     for r, (row_a, row_b) in enumerate(zip(cells(a), cells(b))):
         for c, (x, y) in enumerate(zip(row_a, row_b)):
             if x != y and len(out) < limit:
@@ -77,10 +85,12 @@ class WindowsCase(E2ECase):
         return self.start(self.yearbook, printer=printer, binary=harness.LINUX_BINARY)
 
     def same_screen(self, linux: harness.Session, windows: harness.Session, what: str):
-        """Waits until the Windows pane shows the Linux pane's screen, cell by cell."""
+        """Waits until the Windows pane shows the Linux pane's screen, cell by cell, with its
+        cursor shown or hidden as there (and in its place when shown)."""
         expected = linux.screen()
         try:
-            windows.wait(lambda s: cells(s) == cells(expected), what, timeout=WINDOWS_TIMEOUT)
+            windows.wait(lambda s: cells(s) == cells(expected) and
+                         cursor(s) == cursor(expected), what, timeout=WINDOWS_TIMEOUT)
         except AssertionError:
             self.fail("%s differs:\n%s\nLinux:\n%s\nWindows:\n%s" % (
                 what, differences(expected, windows.last), expected.dump(), windows.last.dump()))
