@@ -24,10 +24,10 @@
 #include "program/services.h"
 #ifdef _WIN32
 #include "host/windows_printer_choice.h"
-#include "host/windows_printers.h"
-#include "host/windows_process.h"
-#include "host/windows_text.h"
-#include "terminal/windows_console.h"
+#include "host/printers_windows.h"
+#include "host/process_windows.h"
+#include "host/text_windows.h"
+#include "terminal/console_windows.h"
 #else
 #include "terminal/terminal.h"
 #endif

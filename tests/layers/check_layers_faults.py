@@ -23,8 +23,8 @@ FAULTS = [
      "console/files.cpp includes <sys/stat.h>"),
     ("frame/ includes from host/", "frame/startup.cpp", '#include "host/files.h"',
      "frame/startup.cpp includes from host/"),
-    ("host/ includes from program/", "host/files.cpp", '#include "program/program.h"',
-     "host/files.cpp includes from program/"),
+    ("host/ includes from program/", "host/files_posix.cpp", '#include "program/program.h"',
+     "host/files_posix.cpp includes from program/"),
 ]
 
 

@@ -1,5 +1,5 @@
 // The process's arguments, standard streams and current folder on Windows.
-#include "host/windows_process.h"
+#include "host/process_windows.h"
 
 #include <direct.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/windows_text.h"
+#include "host/text_windows.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The Windows console front end. Process-wide state that the Ctrl+C handler (which Windows runs
 // on a thread of its own) and the crash hooks need lives here: the console found at start and
 // the break request.
-#include "terminal/windows_console.h"
+#include "terminal/console_windows.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // command printer hands each printout to one run of cmd.exe and tells a failed run; the
 // spooler's printer, with no printer to reach, is not ready. Windows only (run under Wine here).
 #ifdef _WIN32
-#include "host/windows_printers.h"
+#include "host/printers_windows.h"
 
 #include <gtest/gtest.h>
 

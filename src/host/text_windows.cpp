@@ -1,5 +1,5 @@
 // Conversions with the Windows API's own functions.
-#include "host/windows_text.h"
+#include "host/text_windows.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // not read) is waited for in slices, with the channel asked between them where the offer ends,
 // and given up after the stall limit. The command runs in a job object of its own, which ends
 // whatever it started when the program stops waiting for it.
-#include "host/windows_printers.h"
+#include "host/printers_windows.h"
 
 #include <windows.h>
 
@@ -16,7 +16,7 @@
 
 #include "console/printer_pages.h"
 #include "console/printer_utf8.h"
-#include "host/windows_text.h"
+#include "host/text_windows.h"
 
 namespace host {
 
