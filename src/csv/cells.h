@@ -8,36 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "model/lines.h"
+
 namespace csv {
 
-// The columns (counted from 1) of the junctions of the viewer's borders: under the first page
-// (a first column of 21 characters and five value columns) and from line 25 on (a first column
-// of 21 characters and eight value columns of 6).
-inline constexpr int kWideJunctions[] = {1, 23, 34, 45, 56, 67, 79};
-inline constexpr int kNarrowJunctions[] = {1, 23, 30, 37, 44, 51, 58, 65, 72, 79};
-
-// Whether byte `b` is a box-drawing character (0xB3 to 0xDA).
-bool IsBoxDrawing(unsigned char b);
-
-// Whether byte `b` is a vertical rule between cells: every box-drawing character but the two
-// horizontals, ─ and ═.
-bool IsVerticalRule(unsigned char b);
-
-// Whether `line` holds any cell: a byte that is neither a blank nor a box-drawing character.
-// Empty lines and rule lines hold none.
-bool HoldsCells(std::string_view line);
-
-// `text` without its leading and trailing blanks.
-std::string_view TrimBlanks(std::string_view text);
-
-// Splits `line` into `cells`, each a trimmed view into `line`. The line is cut at each of its
-// vertical rules and at each column of `junctions`; the byte at a cut is dropped when it is a
-// rule or a blank, and otherwise begins the cell on the right, so that no text is lost. The
-// stretch before the first cut and the one behind the last are cells only when they hold
-// something; every stretch between two cuts is a cell, an empty one too (so that a line too
-// short for its junctions still fills every column).
-void SplitCells(std::string_view line, std::span<const int> junctions,
-                std::vector<std::string_view>& cells);
+// The cutting of lines, the model's.
+using model::HoldsCells;
+using model::IsBoxDrawing;
+using model::IsVerticalRule;
+using model::kNarrowJunctions;
+using model::kWideJunctions;
+using model::SplitCells;
+using model::TrimBlanks;
 
 // A cell's figure as a spreadsheet takes it: "-" as empty, a whole number written with
 // thousands points ("1.204", "-12.345.678") as plain digits; any other text as it is.

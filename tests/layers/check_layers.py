@@ -22,9 +22,11 @@ ALLOWED = {
     "scopes": {"console", "program", "scopes"},
     "tables": {"console", "program", "tables"},
     "frame": {"console", "program", "scopes", "tables", "frame"},
+    # A table as a value and the scopes it belongs to, read through the console's files.
+    "model": {"console", "program", "scopes", "model"},
     # The export is a front end of the command line, as the terminal is, and writes through
     # the host.
-    "csv": {"console", "host", "program", "scopes", "csv"},
+    "csv": {"console", "host", "program", "scopes", "model", "csv"},
 }
 # The host layer holds every call of the operating system; the terminal front end drives the
 # terminal itself.
