@@ -9,6 +9,7 @@
 #include "console/messages.h"
 #include "console/trap.h"
 #include "csv/cells.h"
+#include "csv/report.h"
 #include "program/program.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
@@ -29,12 +30,6 @@ constexpr std::size_t kNarrowFrom = 24;
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kAll = "tutto";
-
-// A numbered error of one of the files of a table, with the name of that file.
-struct TableFailure {
-  int number;
-  std::string file;
-};
 
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
@@ -91,25 +86,6 @@ void AddTextRows(console::Files& files, Rows& rows) {
   }
 }
 
-// Runs `step`; a numbered error that it raises goes on as a failure of `file`.
-template <class Step>
-void Reading(const std::string& file, Step&& step) {
-  try {
-    step();
-  } catch (const console::TrapError& error) {
-    throw TableFailure{error.number, file};
-  }
-}
-
-// Opens the two files of `table` as files #1 and #5.
-void OpenTable(console::Files& files, const TableId& table) {
-  files.FileCloseAll();
-  const std::string data = DataFileName(table);
-  const std::string text = TextFileName(table);
-  Reading(data, [&] { files.FileOpenInput(kTableFile, data); });
-  Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
-}
-
 // Writes the table whose files `OpenTable` opened.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
@@ -120,52 +96,10 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
   files.FileCloseAll();
 }
 
-void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
-
-// What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(int number, const std::string& file) {
-  const std::string where = " nella cartella " + console::Printable(CurrentFolder());
-  switch (number) {
-    case 53:
-      return "manca il file " + file + where;
-    case 62:
-      return "il file " + file + where + " finisce prima del previsto";
-    case 75:
-      return "non si riesce ad aprire il file " + file + where;
-    default:
-      return "non si riesce a leggere il file " + file + where + " (errore " +
-             std::to_string(number) + ")";
-  }
-}
-
-// Reads the diocese register into `status`; false, with the reason told, when it cannot.
-bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& status,
-                const std::string& what) {
-  try {
-    scopes::ReadRegister(files, status);
-  } catch (const console::TrapError& error) {
-    Tell("impossibile esportare " + what + ": " +
-         FileProblem(error.number, "ANAG06 (l'anagrafe delle diocesi)"));
-    return false;
-  }
-  files.FileClose(kRegisterFile);
-  return true;
-}
-
-// Why diocese `code` has no table, as the no-data screen says it, and its name.
-std::string NoTable(int code) {
-  return "la diocesi " + std::to_string(code) + " (" +
-         console::Cp437ToUtf8(scopes::DiocesiNameUnfilled(code)) +
-         ") non ha una tabella: " + std::string(TrimBlanks(scopes::NoDataMessage(code)));
-}
-
 int ExportOne(const std::string& name, char separator, console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
   if (!table) {
-    Tell("--esporta: nessuna tabella si chiama \"" + console::Printable(name) +
-         "\"; si esportano N061 ... N064, R061 ... R0616, D061 ... D06226, nazionale, nord, "
-         "centro, sud, regione:1 ... regione:16, diocesi:1 ... diocesi:226, oppure tutto "
-         "CARTELLA");
+    Tell(NoSuchTable(name));
     return 2;
   }
   const std::string what = "la tabella " + DataFileName(*table);
@@ -190,41 +124,6 @@ int ExportOne(const std::string& name, char separator, console::FileSystem& syst
   }
   return 0;
 }
-
-// The progress line on standard error, when it is a terminal: rewritten in place after each
-// table, taken away before any other line and at the end.
-class Progress {
- public:
-  explicit Progress(int total) : total_(total), shown_(StandardErrorIsTerminal()) {}
-  ~Progress() { Clear(); }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
-  void Show(int done) {
-    if (!shown_) return;
-    const std::string text =
-        "esportate " + std::to_string(done) + " tabelle di " + std::to_string(total_);
-    WriteStandardError("\r" + text + "\u2026");
-    width_ = text.size() + 1;
-  }
-
-  // Tells `line` on a line of its own.
-  void Tell(const std::string& line) {
-    Clear();
-    csv::Tell(line);
-  }
-
- private:
-  void Clear() {
-    if (width_ == 0) return;
-    WriteStandardError("\r" + std::string(width_, ' ') + "\r");
-    width_ = 0;
-  }
-
-  int total_;
-  bool shown_;
-  std::size_t width_ = 0;
-};
 
 int ExportAll(const std::string& folder, const std::string& path, char separator,
               console::FileSystem& system) {
@@ -273,11 +172,8 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     }
   }
   files.FileCloseAll();
-  std::string summary = "esportate " + std::to_string(done) + " tabelle di " +
-                        std::to_string(total) + " nella cartella " + console::Printable(folder);
-  if (done < total) summary += "; " + std::to_string(total - done) + " non esportate";
   try {
-    StandardOutput().Write(summary + "\n");
+    StandardOutput().Write(Summary(done, total, folder) + "\n");
   } catch (const WriteFailure&) {
     // The files are written; only the summary is lost.
   }
@@ -287,7 +183,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
 }  // namespace
 
 bool IsExportOption(std::string_view arg) {
-  for (std::string_view option : {"--esporta", "--separatore"}) {
+  for (std::string_view option : {"--esporta", "--separatore", "--formato"}) {
     if (arg == option || (arg.starts_with(option) && arg.substr(option.size()).starts_with('=')))
       return true;
   }
@@ -303,6 +199,14 @@ bool TakeExportOption(int argc, char** argv, int& i, Request& request) {
     value = std::string(arg.substr(equals + 1));
   else if (i + 1 < argc)
     value = argv[++i];
+  if (option == "--formato") {
+    if (value != "tabelle" && value != "xlsx") {
+      Tell("--formato vuole tabelle oppure xlsx (per esempio --formato xlsx)");
+      return false;
+    }
+    request.workbook = value == "xlsx";
+    return true;
+  }
   if (option == "--separatore") {
     if (value != ";" && value != ",") {
       Tell("--separatore vuole ; oppure , (per esempio --separatore ,)");
@@ -334,7 +238,8 @@ bool TakeExportOption(int argc, char** argv, int& i, Request& request) {
 
 int Export(const Request& request, console::FileSystem& system) {
   if (!request.name) {
-    Tell("--separatore vale solo con --esporta");
+    Tell(request.separator ? "--separatore vale solo con --esporta"
+                           : "--formato vale solo con --esporta");
     return 2;
   }
   const char separator = request.separator.value_or(';');

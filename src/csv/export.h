@@ -35,12 +35,14 @@ struct Request {
   std::optional<std::string> folder;  // CARTELLA of "tutto", as typed
   std::string folder_path;            // the same, absolute from where the program started
   std::optional<char> separator;      // from --separatore
+  bool workbook = false;              // --formato xlsx (tabelle, the default, otherwise)
 
   // Whether any export option was given.
-  bool Given() const { return name || separator; }
+  bool Given() const { return name || separator || workbook; }
 };
 
-// Whether `arg` is an option of the export (--esporta, --separatore, with "=" or without).
+// Whether `arg` is an option of the export (--esporta, --separatore, --formato, with "=" or
+// without).
 bool IsExportOption(std::string_view arg);
 
 // Takes the export option at argv[i] and its values into `request`, moving `i` past them.

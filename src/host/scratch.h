@@ -39,4 +39,7 @@ class ScratchFolder {
   std::string file_;
 };
 
+// Whether standard output is a terminal (on Windows: a console).
+bool StandardOutputIsTerminal();
+
 }  // namespace host

@@ -54,7 +54,7 @@ ScratchFolder::ScratchFolder(const std::string& parent, const std::string& name)
   if (mkdtemp(pattern.data()) == nullptr) throw WriteFailure{errno};
   folder_ = pattern;
   file_ = folder_ + "/" + name;
-  const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
     rmdir(folder_.c_str());
@@ -107,5 +107,7 @@ void ScratchFolder::CopyTo(Output& out) {
   }
   close(fd);
 }
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace host

@@ -27,6 +27,8 @@ ALLOWED = {
     # The export is a front end of the command line, as the terminal is, and writes through
     # the host.
     "csv": {"console", "host", "program", "scopes", "model", "csv"},
+    # The workbook is one more form of the export, written through libxlsxwriter.
+    "xlsx": {"console", "host", "program", "scopes", "model", "csv", "xlsx"},
 }
 # The host layer holds every call of the operating system; the terminal front end drives the
 # terminal itself.
