@@ -20,6 +20,7 @@ import time
 import harness
 import print_service
 import test_screens
+import workbooks
 from harness import E2ECase, to_main_menu, wait_action_menu, wait_main_menu, wait_prompt, \
     wait_title
 
@@ -230,6 +231,37 @@ class CommandLineTest(WindowsCase):
             with open(os.path.join(self.tmp, "export-linux", "tabelle", table), "rb") as a, \
                     open(os.path.join(self.tmp, "export-windows", "tabelle", table), "rb") as b:
                 self.assertEqual(b.read(), a.read(), table)
+
+    def test_the_workbook_is_the_linux_workbook_cell_for_cell(self):
+        python = workbooks.openpyxl_python()
+        if python is None:
+            harness.missing_part(self, "openpyxl is missing (Debian package python3-openpyxl)")
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        read = {}
+        # The whole yearbook, into a folder whose name Windows' ANSI code page cannot spell,
+        # and one table on standard output.
+        for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
+            folder = self.folder("export-" + name)
+            done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "tutto",
+                                         "Città ☺", "--formato", "xlsx"],
+                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual((done.returncode, done.stderr), (0, b""), name)
+            self.assertEqual(os.listdir(os.path.join(folder, "Città ☺")), ["annuario.xlsx"])
+            one = os.path.join(folder, "D0611.xlsx")
+            with open(one, "wb") as out:
+                done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "D0611",
+                                             "--formato", "xlsx"], cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual((done.returncode, done.stderr), (0, b""), name)
+            read[name] = [workbooks.read_with_openpyxl(
+                python, os.path.join(folder, path)) for path in ("Città ☺/annuario.xlsx", one)]
+        for linux, windows in zip(read["linux"], read["windows"]):
+            self.assertEqual([s.name for s in windows], [s.name for s in linux])
+            for a, b in zip(linux, windows):
+                self.assertEqual(b.cells, a.cells, a.name)
+                self.assertEqual(b.links, a.links, a.name)
 
     def test_version_and_help(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
