@@ -22,12 +22,11 @@
 #include "host/files.h"
 #include "host/printer_system.h"
 #include "program/services.h"
-#include "xlsx/export.h"
 #ifdef _WIN32
+#include "host/windows_printer_choice.h"
 #include "host/printers_windows.h"
 #include "host/process_windows.h"
 #include "host/text_windows.h"
-#include "host/windows_printer_choice.h"
 #include "terminal/console_windows.h"
 #else
 #include "terminal/terminal.h"
@@ -239,11 +238,6 @@ int Main(int argc, char** argv) {
   // The export reads the yearbook's folder and needs no terminal and no printer.
   if (export_request.Given()) {
     host::DiskFiles disk;
-    if (export_request.workbook && export_request.name) {
-      if (csv::LowerCase(*export_request.name) == "tutto")
-        return xlsx::ExportEveryTable(*export_request.folder, export_request.folder_path, disk);
-      return xlsx::ExportTable(*export_request.name, disk);
-    }
     return csv::Export(export_request, disk);
   }
   // Read now, so that a wrong value is told before the terminal is touched; the printer itself

@@ -29,16 +29,21 @@ using host::StandardOutput;
 using host::WriteFailure;
 using host::WriteStandardError;
 
+// The forms of the export: the rows of the pages, one file per table; the long form, one row
+// per figure; or the workbook, one sheet per table (xlsx/workbook.h).
+enum class Format { kTables, kLong, kWorkbook };
+
 // What the command line asked for.
 struct Request {
   std::optional<std::string> name;    // NOME, or "tutto"
   std::optional<std::string> folder;  // CARTELLA of "tutto", as typed
   std::string folder_path;            // the same, absolute from where the program started
   std::optional<char> separator;      // from --separatore
-  bool workbook = false;              // --formato xlsx (tabelle, the default, otherwise)
+  Format format = Format::kTables;    // from --formato
+  bool format_given = false;
 
   // Whether any export option was given.
-  bool Given() const { return name || separator || workbook; }
+  bool Given() const { return name || separator || format_given; }
 };
 
 // Whether `arg` is an option of the export (--esporta, --separatore, --formato, with "=" or

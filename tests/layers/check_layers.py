@@ -24,11 +24,11 @@ ALLOWED = {
     "frame": {"console", "program", "scopes", "tables", "frame"},
     # A table as a value and the scopes it belongs to, read through the console's files.
     "model": {"console", "program", "scopes", "model"},
+    # The workbook of a model's tables, written through libxlsxwriter.
+    "xlsx": {"model", "xlsx"},
     # The export is a front end of the command line, as the terminal is, and writes through
     # the host.
-    "csv": {"console", "host", "program", "scopes", "model", "csv"},
-    # The workbook is one more form of the export, written through libxlsxwriter.
-    "xlsx": {"console", "host", "program", "scopes", "model", "csv", "xlsx"},
+    "csv": {"console", "host", "program", "scopes", "model", "xlsx", "csv"},
 }
 # The host layer holds every call of the operating system; the terminal front end drives the
 # terminal itself.
