@@ -15,7 +15,6 @@
 #include <cstring>
 #include <utility>
 
-#include "console/file_lines.h"
 #include "console/number.h"
 #include "console/page_buffer.h"
 #include "console/strings.h"
@@ -48,6 +47,21 @@ int OpenErrorNumber(OpenFailure failure) {
   return 51;
 }
 
+// The CR among from[0, n) that ends the line they belong to, or null. A CR ends a line unless
+// the byte before it on the line is an LF (`before` is the byte before from[0] on the line, 0
+// at the line's start), and then it is a byte of the line.
+const char* EndingCr(const char* from, size_t n, char before) {
+  const char* const end = from + n;
+  for (;;) {
+    const auto* cr =
+        static_cast<const char*>(std::memchr(from, kCr, static_cast<size_t>(end - from)));
+    if (cr == nullptr) return nullptr;
+    if ((cr == from ? before : cr[-1]) != kLf) return cr;
+    before = kCr;
+    from = cr + 1;
+  }
+}
+
 }  // namespace
 
 struct Files::OpenFile {
@@ -62,7 +76,6 @@ struct Files::OpenFile {
   // What is still to be skipped behind a line end once bytes are there: the LFs after a CR,
   // or, after a lone LF that ended a field, a CR or an LF and then the LFs after it.
   enum class Skip { kNothing, kLineFeeds, kAfterLineFeed } skip = Skip::kNothing;
-  std::string assembled;  // the first line of `FileReadLines`, when it had to be put together
 
   // Reads the next block into the buffer: its size, 0 at the end of the file, kFailed on a
   // failure. While a file that may wait has nothing to send, the wait for it goes in slices,
@@ -211,7 +224,7 @@ void Files::FileReadLine(int number, std::string& line) {
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
     const size_t room = std::min(f.len - f.pos, kMaxText - line.size());
-    const char* cr = FileLines::EndingCr(start, room, line.empty() ? '\0' : line.back());
+    const char* cr = EndingCr(start, room, line.empty() ? '\0' : line.back());
     if (cr != nullptr) {
       line.append(start, static_cast<size_t>(cr - start));
       f.pos += static_cast<size_t>(cr - start) + 1;
@@ -222,23 +235,6 @@ void Files::FileReadLine(int number, std::string& line) {
     f.pos += room;
     if (line.size() == kMaxText || !f.Fill()) return;
   }
-}
-
-void Files::FileReadLines(int number, FileLines& lines) {
-  OpenFile& f = Get(number);
-  if (!f.Fill()) Raise(62);
-  lines.first_left_ = true;
-  if (!FileLines::TakeWhole(f.buffer.get(), f.pos, f.len, f.ended, lines.first_text_,
-                            lines.first_ending_)) {
-    FileReadLine(number, f.assembled);
-    lines.first_text_ = f.assembled;
-    lines.first_ending_ = {};
-  }
-  lines.data_ = f.buffer.get();
-  lines.pos_ = f.pos;
-  lines.len_ = f.len;
-  lines.ended_ = f.ended;
-  lines.file_pos_ = &f.pos;
 }
 
 float Files::FileReadNumber(int number) {

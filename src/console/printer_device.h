@@ -54,10 +54,6 @@ class PrinterDevice {
   // Ends the printout that the bytes sent since the last end belong to. Accepted, or the
   // failure known only now. Files and character devices have nothing to do.
   virtual PrinterStatus EndPrintout() { return PrinterStatus::Accepted; }
-  // Where the next byte taken lands, counted from the device's start, when the device knows it
-  // (a regular file: its size), else 0. The channel hands over blocks that end on the device's
-  // block boundaries, which a file takes fastest.
-  virtual std::uint64_t Offset() const { return 0; }
 };
 
 }  // namespace console

@@ -16,11 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "console/file_lines.h"
 #include "host/files.h"
 #include "support/fakes.h"
 #include "support/folders.h"
-#include "support/hostile_lines.h"
 
 namespace {
 
@@ -133,80 +131,6 @@ TEST_F(FilesTest, LinesAcrossBlockEdges) {
   OpenWith(bytes);
   for (const std::string& line : lines) ASSERT_EQ(files_.FileReadLine(1), line);
   EXPECT_EQ(files_.FileAtEnd(1), -1);
-}
-
-// Reads file 1 to its end as the printing routine's data part does: an end test, then the
-// lines that `FileReadLines` hands out. Every `plain_every`-th time only the first line is
-// taken from the batch and the next is read with `FileReadLine`, which must go on from there.
-// Checks what each line handed out in place says about its line end.
-std::vector<std::string> ReadInPlace(console::Files& files, int plain_every) {
-  std::vector<std::string> lines;
-  console::FileLines batch;
-  for (int round = 1; !files.FileAtEnd(1); ++round) {
-    files.FileReadLines(1, batch);
-    std::string_view text;
-    std::string_view ending;
-    while (batch.Next(text, ending)) {
-      lines.emplace_back(text);
-      if (!ending.empty()) {
-        EXPECT_EQ(ending.data(), text.data() + text.size()) << "line " << lines.size();
-        EXPECT_EQ(ending[0], '\r');
-        EXPECT_EQ(ending.find_first_not_of('\n', 1), std::string_view::npos);
-      }
-      if (plain_every > 0 && round % plain_every == 0) {
-        if (!files.FileAtEnd(1)) lines.push_back(files.FileReadLine(1));
-        break;
-      }
-    }
-  }
-  return lines;
-}
-
-TEST_F(FilesTest, LinesHandedOutInPlaceAreThoseOfFileReadLine) {
-  for (const testing_support::HostileFile& c : testing_support::HostileFiles()) {
-    OpenWith(c.bytes);
-    std::vector<std::string> expected;
-    while (!files_.FileAtEnd(1)) expected.push_back(files_.FileReadLine(1));
-    files_.FileClose(1);
-    for (int plain_every : {0, 3}) {
-      files_.FileOpenInput(1, "F");
-      EXPECT_EQ(ReadInPlace(files_, plain_every), expected) << c.name << ", " << plain_every;
-      EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62) << c.name;
-      files_.FileClose(1);
-    }
-  }
-}
-
-TEST_F(FilesTest, TableLinesAreHandedOutABlockAtATime) {
-  std::string bytes;
-  while (bytes.size() < 3 * console::Files::kBufferSize) {
-    bytes += testing_support::PlainLine(bytes.size(), 79) + "\r\n";
-  }
-  OpenWith(bytes);
-  console::FileLines batch;
-  files_.FileReadLines(1, batch);
-  std::string_view text;
-  std::string_view ending;
-  std::size_t taken = 0;
-  while (batch.Next(text, ending)) ++taken;
-  EXPECT_GE(taken, console::Files::kBufferSize / 81 - 1);
-  EXPECT_EQ(ending, "\r\n");
-}
-
-TEST_F(FilesTest, ReadingLinesInPlaceFailsAsFileReadLineDoes) {
-  console::FileLines batch;
-  EXPECT_EQ(ErrorOf([&] { files_.FileReadLines(1, batch); }), 54);
-  OpenWith(
-      "ab\r\n\x1a"
-      "cd\r\n");
-  files_.FileReadLines(1, batch);
-  std::string_view text;
-  std::string_view ending;
-  ASSERT_TRUE(batch.Next(text, ending));
-  EXPECT_EQ(text, "ab");
-  EXPECT_FALSE(batch.Next(text, ending));
-  EXPECT_EQ(files_.FileAtEnd(1), -1);
-  EXPECT_EQ(ErrorOf([&] { files_.FileReadLines(1, batch); }), 62);
 }
 
 struct NumberCase {

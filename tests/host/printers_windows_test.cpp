@@ -37,7 +37,6 @@ TEST_F(WindowsPrinters, FileGetsExactlyTheBytesAppended) {
   const std::string bytes = "\r\n\xC9\xCD\xBB ab\r\n\x1a\x0c end";
   EXPECT_EQ(Send(*device, bytes, accepted), PrinterStatus::Accepted);
   EXPECT_EQ(accepted, bytes.size());
-  EXPECT_EQ(device->Offset(), 4 + bytes.size());
   EXPECT_EQ(device->EndPrintout(), PrinterStatus::Accepted);
   device.reset();
   EXPECT_EQ(testing_support::Contents(path), "old\n" + bytes);
