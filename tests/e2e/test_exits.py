@@ -416,15 +416,22 @@ class ExitsTest(E2ECase):
                 self.assertRegex(proc.stderr.decode(), r"\Aannuario: impossibile scrivere .*\n\Z")
 
     def test_memory_running_out_is_told_in_one_line_once_the_terminal_is_back(self):
-        # Under these limits of the address space the program starts but cannot build what it
-        # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
-        # under any of them.
+        # Under these limits of the address space, a little below what the program has mapped
+        # at its title screen, it starts but cannot build what it runs on; much further below it
+        # cannot even be loaded. What it maps is its own (about 3.3 MB when it is linked
+        # statically) and that of the shared libraries it loads (libxlsxwriter's among them).
+        # A sanitizer's shadow memory does not fit under any of them.
         cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")
         if os.path.exists(cache):
             with open(cache) as f:
                 if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
                     self.skipTest("a sanitizer build needs more address space")
-        for limit in [3150, 3000]:
+        s = self.start(self.data)
+        harness.wait_title(s)
+        with open("/proc/%d/status" % s.program_pid()) as f:
+            mapped = int(re.search(r"^VmPeak:\s+(\d+) kB$", f.read(), re.M).group(1))
+        s.close()
+        for limit in [mapped - 170, mapped - 320]:
             with self.subTest(limit):
                 s = self.start(self.data, shell="ulimit -v %d" % limit)
                 self.assert_ended_cleanly(s, 2)
