@@ -35,17 +35,17 @@ constexpr int kWaitSliceMs = 200;
 int OpenErrorNumber(OpenFailure failure) {
   switch (failure) {
     case OpenFailure::NotFound:
-      return 53;
+      return kFileNotFound;
     case OpenFailure::NoSuchFolder:
-      return 76;
+      return kPathNotFound;
     case OpenFailure::TooManyFiles:
-      return 67;
+      return kTooManyFiles;
     case OpenFailure::Refused:
-      return 75;
+      return kPathAccessError;
     case OpenFailure::Other:
       break;
   }
-  return 51;
+  return kFileSystemError;
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ struct Files::OpenFile {
       if (ended) return false;
       pos = len = 0;
       const long n = ReadBlock();
-      if (n < 0) Raise(51);
+      if (n < 0) Raise(kFileSystemError);
       if (n == 0) {
         ended = true;
         return false;
@@ -180,8 +180,8 @@ void Files::FileOpenInput(int number, const std::string& name) {
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (path.empty()) Raise(64);
-  if (IsOpen(number)) Raise(55);
+  if (path.empty()) Raise(kBadFileName);
+  if (IsOpen(number)) Raise(kFileAlreadyOpen);
 
   auto file = std::make_unique<OpenFile>();
   OpenFailure failure = OpenFailure::Other;
@@ -206,7 +206,7 @@ std::string Files::FileReadLine(int number) {
 
 void Files::FileReadLine(int number, std::string& line) {
   OpenFile& f = Get(number);
-  if (!f.Fill()) Raise(62);
+  if (!f.Fill()) Raise(kInputPastEnd);
   line.clear();
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
@@ -226,7 +226,7 @@ void Files::FileReadLine(int number, std::string& line) {
 
 void Files::FileReadLines(int number, FileLines& lines) {
   OpenFile& f = Get(number);
-  if (!f.Fill()) Raise(62);
+  if (!f.Fill()) Raise(kInputPastEnd);
   lines.first_left_ = true;
   if (!FileLines::TakeWhole(f.buffer.get(), f.pos, f.len, f.ended, lines.first_text_,
                             lines.first_ending_)) {
@@ -243,7 +243,7 @@ void Files::FileReadLines(int number, FileLines& lines) {
 
 float Files::FileReadNumber(int number) {
   OpenFile& f = Get(number);
-  if (!f.SkipBlanks()) Raise(62);
+  if (!f.SkipBlanks()) Raise(kInputPastEnd);
   char field[kMaxText];
   size_t size = 0;
   char c;
@@ -260,7 +260,7 @@ float Files::FileReadNumber(int number) {
 
 std::string Files::FileReadString(int number) {
   OpenFile& f = Get(number);
-  if (!f.SkipBlanks()) Raise(62);
+  if (!f.SkipBlanks()) Raise(kInputPastEnd);
   std::string field;
   char c;
   if (f.TakeIf('"')) {
@@ -303,7 +303,7 @@ bool Files::IsOpen(int number) const { return open_.count(number) != 0; }
 Files::OpenFile& Files::Get(int number) {
   if (last_ != nullptr && last_number_ == number) return *last_;
   auto it = open_.find(number);
-  if (it == open_.end()) Raise(54);
+  if (it == open_.end()) Raise(kFileNotOpen);
   last_number_ = number;
   last_ = it->second.get();
   return *last_;

@@ -123,14 +123,14 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
 void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
 
 // What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(int number, const std::string& file) {
-  const std::string where = " nella cartella " + console::Printable(CurrentFolder());
+std::string FileProblem(const console::Files& files, int number, const std::string& file) {
+  const std::string where = " nella cartella " + files.Folder();
   switch (number) {
-    case 53:
+    case console::kFileNotFound:
       return "manca il file " + file + where;
-    case 62:
+    case console::kInputPastEnd:
       return "il file " + file + where + " finisce prima del previsto";
-    case 75:
+    case console::kPathAccessError:
       return "non si riesce ad aprire il file " + file + where;
     default:
       return "non si riesce a leggere il file " + file + where + " (errore " +
@@ -145,7 +145,7 @@ bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& 
     scopes::ReadRegister(files, status);
   } catch (const console::TrapError& error) {
     Tell("impossibile esportare " + what + ": " +
-         FileProblem(error.number, "ANAG06 (l'anagrafe delle diocesi)"));
+         FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"));
     return false;
   }
   files.FileClose(kRegisterFile);
@@ -182,10 +182,10 @@ int ExportOne(const std::string& name, char separator, console::FileSystem& syst
     OpenTable(files, *table);
     WriteOpenTable(files, *table, *form, separator, out);
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " + FileProblem(failure.number, failure.file));
+    Tell("impossibile esportare " + what + ": " + FileProblem(files, failure.number, failure.file));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what + " sull'uscita standard: " + FailureReason(failure.error));
+    Tell("impossibile scrivere " + what + " sull'uscita standard: " + console::SystemErrorText(failure.error));
     return 2;
   }
   return 0;
@@ -233,7 +233,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-         FailureReason(failure.error));
+         console::SystemErrorText(failure.error));
     return 2;
   }
   console::Files files(system);
@@ -261,11 +261,11 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
       } catch (const TableFailure& failure) {
         ++failed;
         progress.Tell("tabella " + name +
-                      " non esportata: " + FileProblem(failure.number, failure.file));
+                      " non esportata: " + FileProblem(files, failure.number, failure.file));
       } catch (const WriteFailure& failure) {
         // The folder can take no more: the rest would fail the same way.
         progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-                      FailureReason(failure.error));
+                      console::SystemErrorText(failure.error));
         stopped = true;
         break;
       }

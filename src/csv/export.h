@@ -19,8 +19,6 @@ namespace csv {
 
 // Where the export writes, from the host layer.
 using host::AbsolutePath;
-using host::CurrentFolder;
-using host::FailureReason;
 using host::MakeFolder;
 using host::Output;
 using host::PendingFile;
