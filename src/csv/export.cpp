@@ -30,12 +30,6 @@ constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kAll = "tutto";
 
-// A numbered error of one of the files of a table, with the name of that file.
-struct TableFailure {
-  int number;
-  std::string file;
-};
-
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
  public:
@@ -101,7 +95,8 @@ void Reading(const std::string& file, Step&& step) {
   }
 }
 
-// Opens the two files of `table` as files #1 and #5.
+}  // namespace
+
 void OpenTable(console::Files& files, const TableId& table) {
   files.FileCloseAll();
   const std::string data = DataFileName(table);
@@ -110,7 +105,6 @@ void OpenTable(console::Files& files, const TableId& table) {
   Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
 }
 
-// Writes the table whose files `OpenTable` opened.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
   Rows rows(out, separator);
@@ -119,6 +113,8 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
   rows.Flush();
   files.FileCloseAll();
 }
+
+namespace {
 
 void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
 
@@ -341,13 +337,6 @@ int Export(const Request& request, console::FileSystem& system) {
   if (LowerCase(*request.name) == kAll)
     return ExportAll(*request.folder, request.folder_path, separator, system);
   return ExportOne(*request.name, separator, system);
-}
-
-void WriteTable(console::Files& files, Form form, char separator, Output& out) {
-  Rows rows(out, separator);
-  AddDataRows(files, form, rows);
-  AddTextRows(files, rows);
-  rows.Flush();
 }
 
 }  // namespace csv
