@@ -10,6 +10,7 @@
 #include "console/trap.h"
 #include "csv/cells.h"
 #include "program/program.h"
+#include "program/table_columns.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
@@ -22,9 +23,8 @@ using program::kRegisterFile;
 using program::kTableFile;
 using program::kTextFile;
 
-// The line from which a full table has eight value columns; the line before it is the last
-// under `WideBottomBorder`.
-constexpr std::size_t kNarrowFrom = 24;
+// The line from which a full table has eight value columns.
+constexpr std::size_t kNarrowFrom = program::kNarrowFromLine;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
