@@ -31,6 +31,13 @@ int MakeOneFolder(const std::string& folder);
 // Whether `path` is a folder.
 bool IsFolder(const std::string& path);
 
+// Where the last separator of folders in `path` stands ("/", on Windows "\\" too), or npos.
+std::size_t LastSeparator(std::string_view path);
+
+// Whether a folder of `path` is missing (or is no folder): what a file that is not found may
+// lack instead.
+bool FolderOfPathMissing(const std::string& path);
+
 // Makes the file `path` anew, empty, for writing the bytes as they are, not inherited by the
 // commands the program runs: its descriptor, or -1 with `error` set.
 int CreateForWriting(const std::string& path, int& error);

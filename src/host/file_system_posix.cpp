@@ -32,6 +32,8 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::size_t LastSeparator(std::string_view path) { return path.rfind('/'); }
+
 int CreateForWriting(const std::string& path, int& error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) error = errno;

@@ -99,7 +99,7 @@ int MakeOneFolder(const std::string& folder) {
   if (_wmkdir(FileName(folder).c_str()) == 0) return 0;
   const int error = LastError();
   // Windows says "not found" where a file stands in place of a folder of the path.
-  const std::size_t slash = folder.find_last_of("/\\");
+  const std::size_t slash = LastSeparator(folder);
   if (error == ENOENT && slash != std::string::npos && slash > 0) {
     const DWORD parent = GetFileAttributesW(FileName(folder.substr(0, slash)).c_str());
     if (parent != INVALID_FILE_ATTRIBUTES && (parent & FILE_ATTRIBUTE_DIRECTORY) == 0)
@@ -112,6 +112,8 @@ bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(FileName(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+std::size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
 
 int CreateForWriting(const std::string& path, int& error) {
   SetLastError(0);

@@ -33,6 +33,11 @@ std::unique_ptr<console::InputFile> DescriptorFile(int fd, bool may_wait, std::u
   return std::make_unique<DiskFile>(fd, may_wait, size);
 }
 
+bool FolderOfPathMissing(const std::string& path) {
+  const std::size_t slash = LastSeparator(path);
+  return slash != std::string::npos && slash != 0 && !IsFolder(path.substr(0, slash));
+}
+
 std::string DiskFiles::CurrentFolder() const {
   int error = 0;
   const std::string path = CurrentFolderPath(error);

@@ -11,22 +11,12 @@
 
 namespace host {
 
-namespace {
-
-// Whether the folder of `path` (everything before its last slash) is missing.
-bool FolderMissing(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash != std::string::npos && slash != 0 && !IsFolder(path.substr(0, slash));
-}
-
-}  // namespace
-
 std::unique_ptr<console::InputFile> DiskFiles::OpenForReading(const std::string& path,
                                                               console::OpenFailure& failure) {
   using console::OpenFailure;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    failure = OpenFailureOf(errno, [&] { return FolderMissing(path); });
+    failure = OpenFailureOf(errno, [&] { return FolderOfPathMissing(path); });
     return nullptr;
   }
   struct stat st;

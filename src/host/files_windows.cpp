@@ -13,24 +13,13 @@
 
 namespace host {
 
-namespace {
-
-// Whether the folder of `path` is missing: Windows says "not found" for a missing folder of the
-// path too.
-bool FolderMissing(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash != std::string::npos && slash != 0 && !IsFolder(path.substr(0, slash));
-}
-
-}  // namespace
-
 std::unique_ptr<console::InputFile> DiskFiles::OpenForReading(const std::string& path,
                                                               console::OpenFailure& failure) {
   using console::OpenFailure;
   const int fd = _wopen(FileName(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     // A folder cannot be opened at all: Windows says "access denied", which is what it is here.
-    failure = OpenFailureOf(errno, [&] { return FolderMissing(path); });
+    failure = OpenFailureOf(errno, [&] { return FolderOfPathMissing(path); });
     return nullptr;
   }
   struct _stat64 st;
