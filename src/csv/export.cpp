@@ -181,7 +181,8 @@ int ExportOne(const std::string& name, char separator, console::FileSystem& syst
     Tell("impossibile esportare " + what + ": " + FileProblem(files, failure.number, failure.file));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what + " sull'uscita standard: " + console::SystemErrorText(failure.error));
+    Tell("impossibile scrivere " + what +
+         " sull'uscita standard: " + console::SystemErrorText(failure.error));
     return 2;
   }
   return 0;

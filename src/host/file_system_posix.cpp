@@ -25,7 +25,9 @@ int ChangeFolder(const std::string& folder) { return chdir(folder.c_str()) == 0 
 
 bool IsAbsolutePath(std::string_view path) { return path.starts_with('/'); }
 
-int MakeOneFolder(const std::string& folder) { return mkdir(folder.c_str(), 0777) == 0 ? 0 : errno; }
+int MakeOneFolder(const std::string& folder) {
+  return mkdir(folder.c_str(), 0777) == 0 ? 0 : errno;
+}
 
 bool IsFolder(const std::string& path) {
   struct stat st;

@@ -117,9 +117,9 @@ std::size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\
 
 int CreateForWriting(const std::string& path, int& error) {
   SetLastError(0);
-  const int fd = _wopen(FileName(path).c_str(),
-                        _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                        _S_IREAD | _S_IWRITE);
+  const int fd =
+      _wopen(FileName(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+             _S_IREAD | _S_IWRITE);
   if (fd < 0) error = LastError();
   return fd;
 }

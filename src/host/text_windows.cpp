@@ -19,8 +19,9 @@ std::wstring Wide(std::string_view text) {
 }
 
 std::wstring FileName(const std::string& path) {
-  const bool utf8 = path.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                                        static_cast<int>(path.size()), nullptr, 0) > 0;
+  const bool utf8 =
+      path.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                          static_cast<int>(path.size()), nullptr, 0) > 0;
   return Wide(utf8 ? path : console::Cp437ToUtf8(path));
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 // A border along the table's `junctions`: `left` and `right` at its edges, `junction` at the
 // junctions between them, "─" elsewhere; in code page 437.
-std::string Border(std::span<const int> junctions, std::string_view left,
-                   std::string_view junction, std::string_view right) {
+std::string Border(std::span<const int> junctions, std::string_view left, std::string_view junction,
+                   std::string_view right) {
   std::string border;
   for (int col = 1; col <= junctions.back(); ++col) {
     const bool at_junction = std::find(junctions.begin(), junctions.end(), col) != junctions.end();

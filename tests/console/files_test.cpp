@@ -426,5 +426,4 @@ TEST_F(FilesTest, BytesArriveAsStored) {
   }
 }
 
-
 }  // namespace

@@ -1,12 +1,13 @@
 // The yearbook's folder entered by name and the current folder as messages name it, the same
 // on both systems: a file given as the folder, a missing folder, and a folder entered.
+#include "support/folders.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "host/files.h"
-#include "support/folders.h"
 
 namespace {
 
