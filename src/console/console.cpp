@@ -23,6 +23,7 @@ Console::Console(KeySource& keys, ToneSink& tones) : keys_(keys), tones_(tones) 
   screen_.Reset(80, attr_);
 }
 
+// The text screen is the only screen there is: nothing to select.
 void Console::SelectTextMode(int /*colour_switch*/, int /*active_page*/) {}
 
 void Console::SetWidth(int w) {
