@@ -34,17 +34,17 @@ constexpr int kWaitSliceMs = 200;
 int OpenErrorNumber(OpenFailure failure) {
   switch (failure) {
     case OpenFailure::NotFound:
-      return 53;
+      return kFileNotFound;
     case OpenFailure::NoSuchFolder:
-      return 76;
+      return kPathNotFound;
     case OpenFailure::TooManyFiles:
-      return 67;
+      return kTooManyFiles;
     case OpenFailure::Refused:
-      return 75;
+      return kPathAccessError;
     case OpenFailure::Other:
       break;
   }
-  return 51;
+  return kFileSystemError;
 }
 
 // The CR among from[0, n) that ends the line they belong to, or null. A CR ends a line unless
@@ -114,7 +114,7 @@ struct Files::OpenFile {
       if (ended) return false;
       pos = len = 0;
       const long n = ReadBlock();
-      if (n < 0) Raise(51);
+      if (n < 0) Raise(kFileSystemError);
       if (n == 0) {
         ended = true;
         return false;
@@ -193,8 +193,8 @@ void Files::FileOpenInput(int number, const std::string& name) {
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (path.empty()) Raise(64);
-  if (IsOpen(number)) Raise(55);
+  if (path.empty()) Raise(kBadFileName);
+  if (IsOpen(number)) Raise(kFileAlreadyOpen);
 
   auto file = std::make_unique<OpenFile>();
   OpenFailure failure = OpenFailure::Other;
@@ -219,7 +219,7 @@ std::string Files::FileReadLine(int number) {
 
 void Files::FileReadLine(int number, std::string& line) {
   OpenFile& f = Get(number);
-  if (!f.Fill()) Raise(62);
+  if (!f.Fill()) Raise(kInputPastEnd);
   line.clear();
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
@@ -239,7 +239,7 @@ void Files::FileReadLine(int number, std::string& line) {
 
 float Files::FileReadNumber(int number) {
   OpenFile& f = Get(number);
-  if (!f.SkipBlanks()) Raise(62);
+  if (!f.SkipBlanks()) Raise(kInputPastEnd);
   char field[kMaxText];
   size_t size = 0;
   char c;
@@ -256,7 +256,7 @@ float Files::FileReadNumber(int number) {
 
 std::string Files::FileReadString(int number) {
   OpenFile& f = Get(number);
-  if (!f.SkipBlanks()) Raise(62);
+  if (!f.SkipBlanks()) Raise(kInputPastEnd);
   std::string field;
   char c;
   if (f.TakeIf('"')) {
@@ -299,7 +299,7 @@ bool Files::IsOpen(int number) const { return open_.count(number) != 0; }
 Files::OpenFile& Files::Get(int number) {
   if (last_ != nullptr && last_number_ == number) return *last_;
   auto it = open_.find(number);
-  if (it == open_.end()) Raise(54);
+  if (it == open_.end()) Raise(kFileNotOpen);
   last_number_ = number;
   last_ = it->second.get();
   return *last_;

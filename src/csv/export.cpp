@@ -39,14 +39,6 @@ constexpr std::string_view kWorkbookName = "annuario.xlsx";
 constexpr std::string_view kNoWorkbooks =
     "--formato xlsx non è disponibile: questo annuario è stato costruito senza libxlsxwriter";
 
-// A numbered error of one of the files of a table, with the name of that file; or, where no
-// number tells it, the problem in words.
-struct TableFailure {
-  int number;
-  std::string file;
-  std::string words = {};
-};
-
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
  public:
@@ -86,14 +78,14 @@ class Rows {
 void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
 
 // What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(int number, const std::string& file) {
-  const std::string where = " nella cartella " + console::Printable(CurrentFolder());
+std::string FileProblem(const console::Files& files, int number, const std::string& file) {
+  const std::string where = " nella cartella " + files.Folder();
   switch (number) {
-    case 53:
+    case console::kFileNotFound:
       return "manca il file " + file + where;
-    case 62:
+    case console::kInputPastEnd:
       return "il file " + file + where + " finisce prima del previsto";
-    case 75:
+    case console::kPathAccessError:
       return "non si riesce ad aprire il file " + file + where;
     default:
       return "non si riesce a leggere il file " + file + where + " (errore " +
@@ -101,20 +93,25 @@ std::string FileProblem(int number, const std::string& file) {
   }
 }
 
-std::string Problem(const TableFailure& failure) {
-  return failure.words.empty() ? FileProblem(failure.number, failure.file) : failure.words;
+std::string Problem(const console::Files& files, const TableFailure& failure) {
+  return failure.words.empty() ? FileProblem(files, failure.number, failure.file) : failure.words;
+}
+
+// Why a write failed, in words.
+std::string Reason(const WriteFailure& failure) {
+  return failure.words.empty() ? console::SystemErrorText(failure.error)
+                               : std::string(failure.words);
 }
 
 // A table data file `file` of `lines` lines, when its layout needs `needed`: nothing when it
 // has them; otherwise the failure of an empty or a short file.
-std::optional<TableFailure> Incomplete(const std::string& file, std::size_t lines,
-                                       std::size_t needed) {
+std::optional<TableFailure> Incomplete(const console::Files& files, const std::string& file,
+                                       std::size_t lines, std::size_t needed) {
   if (lines >= needed) return std::nullopt;
   if (lines == 0)
-    return TableFailure{
-        62, file,
-        "il file " + file + " nella cartella " + console::Printable(CurrentFolder()) + " è vuoto"};
-  return TableFailure{62, file};
+    return TableFailure{console::kInputPastEnd, file,
+                        "il file " + file + " nella cartella " + files.Folder() + " è vuoto"};
+  return TableFailure{console::kInputPastEnd, file};
 }
 
 // The rows of the table data file (file #1), to its end; the number of its lines. Nothing is
@@ -162,7 +159,8 @@ void Reading(const std::string& file, Step&& step) {
   }
 }
 
-// Opens the two files of `table` as files #1 and #5.
+}  // namespace
+
 void OpenTable(console::Files& files, const TableId& table) {
   files.FileCloseAll();
   const std::string data = DataFileName(table);
@@ -171,8 +169,6 @@ void OpenTable(console::Files& files, const TableId& table) {
   Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
 }
 
-// Writes the table whose files `OpenTable` opened, in the form of the pages. An empty table
-// data file, or one shorter than its layout needs, fails, and nothing of it is written.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
   Rows rows(out, separator);
@@ -180,12 +176,14 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
   std::size_t lines = 0;
   Reading(data, [&] { lines = AddDataRows(files, form, rows, model::LinesNeeded(table, form)); });
   if (const std::optional<TableFailure> failure =
-          Incomplete(data, lines, model::LinesNeeded(table, form)))
+          Incomplete(files, data, lines, model::LinesNeeded(table, form)))
     throw *failure;
   Reading(TextFileName(table), [&] { AddTextRows(files, rows); });
   rows.Flush();
   files.FileCloseAll();
 }
+
+namespace {
 
 // Reads the table whose files `OpenTable` opened into the model; an empty table data file, or
 // one shorter than its layout needs, fails.
@@ -193,7 +191,7 @@ model::Table ReadOpenTable(console::Files& files, const TableId& table, Form for
   std::vector<std::string> data, text;
   Reading(DataFileName(table), [&] { data = model::ReadAllLines(files, kTableFile); });
   if (const std::optional<TableFailure> failure =
-          Incomplete(DataFileName(table), data.size(), model::LinesNeeded(table, form)))
+          Incomplete(files, DataFileName(table), data.size(), model::LinesNeeded(table, form)))
     throw *failure;
   Reading(TextFileName(table), [&] { text = model::ReadAllLines(files, kTextFile); });
   files.FileCloseAll();
@@ -212,7 +210,7 @@ bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& 
     scopes::ReadRegister(files, status);
   } catch (const console::TrapError& error) {
     Tell("impossibile esportare " + what + ": " +
-         FileProblem(error.number, "ANAG06 (l'anagrafe delle diocesi)"));
+         FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"));
     return false;
   }
   files.FileClose(kRegisterFile);
@@ -289,10 +287,10 @@ int ExportOne(const std::string& name, char separator, Format format, console::F
       WriteOpenTable(files, *table, *form, separator, out);
     }
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " + Problem(failure));
+    Tell("impossibile esportare " + what + ": " + Problem(files, failure));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what + " sull'uscita standard: " + FailureReason(failure));
+    Tell("impossibile scrivere " + what + " sull'uscita standard: " + Reason(failure));
     return 2;
   } catch (const xlsx::WorkbookFailure& failure) {
     Tell("impossibile scrivere " + what + " in una cartella di lavoro: " + failure.reason);
@@ -468,7 +466,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-         FailureReason(failure));
+         Reason(failure));
     return 2;
   }
   console::Files files(system);
@@ -488,7 +486,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     auto folder_failure = [&](const WriteFailure& failure) {
       // The folder can take no more: the rest would fail the same way.
       progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-                    FailureReason(failure));
+                    Reason(failure));
       stopped = true;
     };
     std::unique_ptr<Sink> sink;
@@ -515,7 +513,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
         ++done;
       } catch (const TableFailure& failure) {
         ++failed;
-        progress.Tell("tabella " + name + " non esportata: " + Problem(failure));
+        progress.Tell("tabella " + name + " non esportata: " + Problem(files, failure));
       } catch (const WriteFailure& failure) {
         folder_failure(failure);
         break;
@@ -626,13 +624,6 @@ int Export(const Request& request, console::FileSystem& system) {
   if (LowerCase(*request.name) == kAll)
     return ExportAll(*request.folder, request.folder_path, separator, request.format, system);
   return ExportOne(*request.name, separator, request.format, system);
-}
-
-void WriteTable(console::Files& files, Form form, char separator, Output& out) {
-  Rows rows(out, separator);
-  AddDataRows(files, form, rows, 0);
-  AddTextRows(files, rows);
-  rows.Flush();
 }
 
 }  // namespace csv

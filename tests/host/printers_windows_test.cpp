@@ -1,8 +1,7 @@
 // Cases of the Windows printer devices on real files and commands: the file or port printer
 // appends exactly the bytes, makes a missing file and retries a path it could not open; the
 // command printer hands each printout to one run of cmd.exe and tells a failed run; the
-// spooler's printer, with no printer to reach, is not ready. Windows only (run under Wine here).
-#ifdef _WIN32
+// spooler's printer, with no printer to reach, is not ready. Run under Wine here.
 #include "host/printers_windows.h"
 
 #include <gtest/gtest.h>
@@ -98,4 +97,3 @@ TEST_F(WindowsPrinters, SpoolerPrinterThatCannotBeFoundIsNotReady) {
 }
 
 }  // namespace
-#endif  // _WIN32
