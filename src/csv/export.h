@@ -14,11 +14,11 @@
 #include "console/files.h"
 #include "csv/tables.h"
 #include "host/output.h"
+#include "options/options.h"
 
 namespace csv {
 
 // Where the export writes, from the host layer.
-using host::AbsolutePath;
 using host::CurrentFolder;
 using host::FailureReason;
 using host::MakeFolder;
@@ -29,28 +29,12 @@ using host::StandardOutput;
 using host::WriteFailure;
 using host::WriteStandardError;
 
-// What the command line asked for.
-struct Request {
-  std::optional<std::string> name;    // NOME, or "tutto"
-  std::optional<std::string> folder;  // CARTELLA of "tutto", as typed
-  std::string folder_path;            // the same, absolute from where the program started
-  std::optional<char> separator;      // from --separatore
-
-  // Whether any export option was given.
-  bool Given() const { return name || separator; }
-};
-
-// Whether `arg` is an option of the export (--esporta, --separatore, with "=" or without).
-bool IsExportOption(std::string_view arg);
-
-// Takes the export option at argv[i] and its values into `request`, moving `i` past them.
-// False, with the reason on standard error, when it is incomplete or wrong.
-bool TakeExportOption(int argc, char** argv, int& i, Request& request);
-
-// Runs the export of `request` in the current directory (the yearbook's folder), reading the
-// files of `system`, and gives the exit status: 0 when every table went out, 2 otherwise, with
-// the reasons on standard error.
-int Export(const Request& request, console::FileSystem& system);
+// Runs the export that `options` ask for in the current directory (the yearbook's folder),
+// reading the files of `system`, and gives the exit status: 0 when every table went out, 2
+// otherwise, with the reasons on standard error. `folder_path` is the folder of "--esporta
+// tutto" made absolute from where the program started.
+int Export(const options::Options& options, const std::string& folder_path,
+           console::FileSystem& system);
 
 // Writes the CSV of the table whose table data file is open as file #1 and whose table text
 // file is open as file #5, both at their start, in `form`, to `out`: line by line, through a

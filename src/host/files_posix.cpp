@@ -100,4 +100,9 @@ std::string EnterFolder(const std::string& folder) {
   return console::SystemErrorText(errno);
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace host

@@ -95,4 +95,9 @@ std::string EnterFolder(const std::string& folder) {
   return console::SystemErrorText(errno);
 }
 
+bool IsFolder(const std::string& path) {
+  std::error_code failure;
+  return std::filesystem::is_directory(WideName(path), failure);
+}
+
 }  // namespace host

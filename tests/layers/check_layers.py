@@ -17,6 +17,8 @@ import sys
 ALLOWED = {
     "console": {"console"},
     "host": {"console", "host"},
+    # The command line, read into one value that main.cpp and the export read.
+    "options": {"console", "options"},
     "terminal": {"console", "host", "terminal"},
     "program": {"console", "program"},
     "scopes": {"console", "program", "scopes"},
@@ -24,7 +26,7 @@ ALLOWED = {
     "frame": {"console", "program", "scopes", "tables", "frame"},
     # The export is a front end of the command line, as the terminal is, and writes through
     # the host.
-    "csv": {"console", "host", "program", "scopes", "csv"},
+    "csv": {"console", "host", "options", "program", "scopes", "csv"},
 }
 # The host layer holds every call of the operating system; the terminal front end drives the
 # terminal itself.
