@@ -58,6 +58,8 @@ class CommandPrinter final : public PrinterDevice {
   PrinterStatus WriteFailed(int error);
   // Tells the report why the run failed: its last line on standard error, else `otherwise`.
   void Report(const std::string& otherwise);
+  // Tells the report, once in a printout, that the command could not be started.
+  void NotStarted();
 
   std::vector<std::string> argv_;
   CommandLimits limits_;
@@ -70,6 +72,7 @@ class CommandPrinter final : public PrinterDevice {
   // until the printout ends.
   bool ended_early_ = false;
   PrinterStatus early_status_ = PrinterStatus::Accepted;
+  bool start_failed_ = false;  // a run of this printout could not be started
 };
 
 // Kills the process group of the command run in progress, if any: for a signal that ends the

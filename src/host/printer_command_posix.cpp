@@ -121,7 +121,7 @@ bool CommandPrinter::Start() {
   table_ = report_.Table();
   int fds[2];
   if (argv_.empty() || pipe2(fds, O_CLOEXEC) != 0) {
-    Report(CommandNotStarted());
+    NotStarted();
     return false;
   }
   const int read_end = fds[0];
@@ -161,9 +161,9 @@ bool CommandPrinter::Start() {
   close(read_end);
   if (error != 0) {
     close(write_end);
-    Report(CommandNotStarted());
     if (errors_ >= 0) close(errors_);
     errors_ = -1;
+    NotStarted();
     return false;
   }
   pid_ = pid;
@@ -195,8 +195,7 @@ PrinterStatus CommandPrinter::Finish() {
   }
   PrinterStatus result = PrinterStatus::Accepted;
   if (!ended) {
-    Report(CommandStillRunning(
-        std::chrono::duration_cast<std::chrono::seconds>(limits_.finish).count()));
+    Report(CommandStillRunning());
     result = PrinterStatus::TimeOut;
   } else if (!Succeeded(status)) {
     Report(status != -1 && WIFSIGNALED(status) ? CommandStoppedBySignal(WTERMSIG(status))
@@ -211,6 +210,12 @@ PrinterStatus CommandPrinter::Finish() {
   if (errors_ >= 0) close(errors_);
   errors_ = -1;
   return result;
+}
+
+void CommandPrinter::NotStarted() {
+  // Tried again at each Send of the printout, told once.
+  if (!start_failed_) Report(CommandNotStarted());
+  start_failed_ = true;
 }
 
 void CommandPrinter::Report(const std::string& otherwise) {
@@ -245,6 +250,7 @@ PrinterStatus CommandPrinter::Send(const std::uint8_t* bytes, std::size_t size,
 }
 
 PrinterStatus CommandPrinter::EndPrintout() {
+  start_failed_ = false;
   if (ended_early_) {
     ended_early_ = false;
     return PrinterStatus::Accepted;

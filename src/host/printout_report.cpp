@@ -34,9 +34,7 @@ std::string CommandStoppedBySignal(int signal) {
   return "il comando è stato fermato dal segnale " + std::to_string(signal);
 }
 
-std::string CommandStillRunning(long long seconds) {
-  return "il comando non è finito entro " + std::to_string(seconds) + " secondi";
-}
+std::string CommandStillRunning() { return "il comando non è finito in tempo ed è stato fermato"; }
 
 std::string CommandLeftPrintoutUnread() { return "il comando è finito senza leggere tutta la stampa"; }
 

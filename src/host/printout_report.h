@@ -31,7 +31,7 @@ inline constexpr std::size_t kLastLineWindow = 4096;
 std::string CommandNotStarted();
 std::string CommandExitedWith(unsigned long status);
 std::string CommandStoppedBySignal(int signal);
-std::string CommandStillRunning(long long seconds);
+std::string CommandStillRunning();
 std::string CommandLeftPrintoutUnread();
 
 }  // namespace host
