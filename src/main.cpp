@@ -67,15 +67,13 @@ class LastScreen {
 // printout that fails through a command adds its reason to `printout_failures`.
 void RunOnFrontEnd(std::optional<console::PrinterEncoding> encoding,
                    std::vector<std::string>& printout_failures) {
+  auto keep = [&printout_failures](const std::string& line) { printout_failures.push_back(line); };
+  auto make_printer = [encoding, keep](program::TableName table) {
+    return host::OpenSystemPrinter(encoding, {std::move(table), keep});
+  };
   terminal::RunOnFrontEnd([&](terminal::FrontEnd& screen) {
     host::DiskFiles disk;
-    program::Services services(
-        screen, screen, disk, [encoding, &printout_failures](program::TableName table) {
-          return host::OpenSystemPrinter(
-              encoding, {std::move(table), [&printout_failures](const std::string& line) {
-                           printout_failures.push_back(line);
-                         }});
-        });
+    program::Services services(screen, screen, disk, make_printer);
     LastScreen shown(screen, services.con);
     frame::Run(services.program);
   });
@@ -143,9 +141,8 @@ int Main(const std::vector<std::string>& arguments) {
     return 2;
   }
   std::vector<std::string> printout_failures;
-  const console::ProgramEnd end =
-      program::RunToEnd([&] { RunOnFrontEnd(encoding, printout_failures); })
-          .value_or(console::ProgramEnd{});
+  auto run = [&] { RunOnFrontEnd(encoding, printout_failures); };
+  const console::ProgramEnd end = program::RunToEnd(run).value_or(console::ProgramEnd{});
   // The terminal is given back: what went wrong can be read now.
   for (const std::string& line : printout_failures) std::fprintf(stderr, "%s\n", line.c_str());
   if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());

@@ -15,7 +15,8 @@ namespace {
 
 // The code that `word` names when it is made of digits alone (0 for one out of every range).
 std::optional<int> CodeOf(std::string_view word) {
-  if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (word.empty() ||
+      !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   int code = 0;
   if (std::from_chars(word.data(), word.data() + word.size(), code).ec != std::errc()) code = 0;
@@ -47,10 +48,12 @@ std::vector<int> FindDiocesi(std::span<const std::string> words) {
       continue;
     }
     const std::vector<int> holding = scopes::FindDiocesi(word);
-    std::erase_if(codes, [&](int c) { return !std::binary_search(holding.begin(), holding.end(), c); });
+    std::erase_if(codes,
+                  [&](int c) { return !std::binary_search(holding.begin(), holding.end(), c); });
   }
   if (!named.empty())
-    std::erase_if(codes, [&](int c) { return std::find(named.begin(), named.end(), c) == named.end(); });
+    std::erase_if(codes,
+                  [&](int c) { return std::find(named.begin(), named.end(), c) == named.end(); });
   return codes;
 }
 
@@ -70,7 +73,8 @@ std::string NoDiocesiFound(std::span<const std::string> words) {
       texts.push_back("\"" + console::Printable(word) + "\"");
   }
   std::string line = "annuario: nessuna diocesi";
-  const std::string code_words = (codes.size() == 1 ? "il codice " : "i codici ") + Enumeration(codes);
+  const std::string code_words =
+      (codes.size() == 1 ? "il codice " : "i codici ") + Enumeration(codes);
   if (texts.empty()) return line + " ha " + code_words;
   if (!codes.empty()) line += " con " + code_words;
   return line + " ha un nome che contiene " + Enumeration(texts);

@@ -173,7 +173,8 @@ HANDLE ScratchFile() {
 std::string LastLineOf(HANDLE file) {
   LARGE_INTEGER size{};
   if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) return "";
-  const LONGLONG from = std::max<LONGLONG>(0, size.QuadPart - static_cast<LONGLONG>(kLastLineWindow));
+  const LONGLONG from =
+      std::max<LONGLONG>(0, size.QuadPart - static_cast<LONGLONG>(kLastLineWindow));
   std::string tail(static_cast<std::size_t>(size.QuadPart - from), '\0');
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(from);
@@ -465,8 +466,7 @@ std::unique_ptr<PrinterDevice> OpenWindowsPrinter(const WindowsPrinterChoice& ch
                                                   PrintoutReport report) {
   using Kind = WindowsPrinterChoice::Kind;
   if (choice.kind == Kind::Spooler) {
-    return OpenSpoolerPrinter(choice.target,
-                              [report] { return PrintoutTitle(report.Table()); });
+    return OpenSpoolerPrinter(choice.target, [report] { return PrintoutTitle(report.Table()); });
   }
   const bool command = choice.kind == Kind::Command;
   std::unique_ptr<PrinterDevice> device =

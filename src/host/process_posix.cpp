@@ -1,7 +1,7 @@
 // The process on POSIX systems: the arguments and the environment as they come.
-#include "host/process.h"
-
 #include <cstdlib>
+
+#include "host/process.h"
 
 namespace host {
 

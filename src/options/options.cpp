@@ -126,8 +126,7 @@ Parsed Parse(std::span<const std::string> arguments, const IsFolder& is_folder) 
       if (o.ExportsEveryTable()) {
         if (!args.ValueFollows()) return refuse("--esporta tutto vuole il nome di una cartella");
         o.export_folder = args.Take();
-        if (o.export_folder.empty())
-          return refuse("--esporta tutto vuole il nome di una cartella");
+        if (o.export_folder.empty()) return refuse("--esporta tutto vuole il nome di una cartella");
       }
     } else if (name == "--separatore") {
       const std::optional<std::string> mark = value();

@@ -1,7 +1,6 @@
 // The front end of the POSIX systems: the terminal of standard input and output, described by
 // TERM.
 #include "terminal/front_end.h"
-
 #include "terminal/terminal.h"
 
 namespace terminal {

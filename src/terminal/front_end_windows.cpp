@@ -1,7 +1,6 @@
 // The front end of Windows: the console of standard input and output.
-#include "terminal/front_end.h"
-
 #include "terminal/console_windows.h"
+#include "terminal/front_end.h"
 
 namespace terminal {
 

@@ -38,19 +38,19 @@ TEST(Listing, FindsTheDiocesesThatEveryWordAsksFor) {
     std::vector<int> codes;
   };
   const Case cases[] = {
-      {{"cava", "tirreni"}, {32, 49}},       // each word in the name, anywhere
-      {{"tirreni", "trinita"}, {49}},        // every word, not any
-      {{"cava de"}, {32, 49}},               // one argument is one text, blanks and all
+      {{"cava", "tirreni"}, {32, 49}},  // each word in the name, anywhere
+      {{"tirreni", "trinita"}, {49}},   // every word, not any
+      {{"cava de"}, {32, 49}},          // one argument is one text, blanks and all
       {{"cava", "xyz"}, {}},
-      {{"49"}, {49}},                        // a number is a code
+      {{"49"}, {49}},  // a number is a code
       {{"049"}, {49}},
-      {{"49", "1"}, {1, 49}},                // several codes, in code order
-      {{"49", "cava"}, {49}},                // a code and a text: both hold
+      {{"49", "1"}, {1, 49}},  // several codes, in code order
+      {{"49", "cava"}, {49}},  // a code and a text: both hold
       {{"49", "roma"}, {}},
       {{"0"}, {}},
       {{"227"}, {}},
       {{"99999999999999999999"}, {}},
-      {{"4a"}, {}},                          // digits and letters: a text
+      {{"4a"}, {}},  // digits and letters: a text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -67,7 +67,8 @@ TEST(Listing, SaysWhatNoDioceseAnswers) {
       {{"xyz"}, "annuario: nessuna diocesi ha un nome che contiene \"xyz\""},
       {{"Roma Nord"}, "annuario: nessuna diocesi ha un nome che contiene \"Roma Nord\""},
       {{"cava", "xyz"}, "annuario: nessuna diocesi ha un nome che contiene \"cava\" e \"xyz\""},
-      {{"a", "b", "\x1b"}, "annuario: nessuna diocesi ha un nome che contiene \"a\", \"b\" e \"\\e\""},
+      {{"a", "b", "\x1b"},
+       "annuario: nessuna diocesi ha un nome che contiene \"a\", \"b\" e \"\\e\""},
       {{"300"}, "annuario: nessuna diocesi ha il codice 300"},
       {{"0", "300"}, "annuario: nessuna diocesi ha i codici 0 e 300"},
       {{"49", "roma"},

@@ -107,8 +107,8 @@ TEST_F(WindowsPrinters, FailedCommandsAreNotReadyAndSayWhy) {
   EXPECT_EQ(Send(*stuck, big, accepted), PrinterStatus::TimeOut);
   EXPECT_LT(accepted, big.size());
   EXPECT_EQ(stuck->EndPrintout(), PrinterStatus::TimeOut);
-  EXPECT_EQ(told,
-            std::vector<std::string>{failed + "il comando non è finito in tempo ed è stato fermato"});
+  EXPECT_EQ(told, std::vector<std::string>{failed +
+                                           "il comando non è finito in tempo ed è stato fermato"});
 }
 
 TEST_F(WindowsPrinters, SpoolerPrinterThatCannotBeFoundIsNotReady) {

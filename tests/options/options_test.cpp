@@ -18,9 +18,8 @@ constexpr const char* kHelp = "; per l'aiuto: annuario --help";
 
 // Only "data" and "a folder" are folders here.
 options::Parsed Parse(const std::vector<std::string>& arguments) {
-  return options::Parse(arguments, [](const std::string& path) {
-    return path == "data" || path == "a folder";
-  });
+  return options::Parse(
+      arguments, [](const std::string& path) { return path == "data" || path == "a folder"; });
 }
 
 Options Interactive() { return Options{}; }
@@ -146,7 +145,8 @@ TEST(Options, WrongArgumentListsAreRefusedNamingTheWord) {
        "CARTELLA"},
       {{"--esporta", "tutto"}, "--esporta tutto vuole il nome di una cartella"},
       {{"--esporta", "tutto", ""}, "--esporta tutto vuole il nome di una cartella"},
-      {{"--esporta", "tutto", "--separatore", ","}, "--esporta tutto vuole il nome di una cartella"},
+      {{"--esporta", "tutto", "--separatore", ","},
+       "--esporta tutto vuole il nome di una cartella"},
       {{"--esporta", "tutto", "--dati", "data"}, "--esporta tutto vuole il nome di una cartella"},
       {{"--esporta", "N061", "--esporta", "N062"}, "--esporta si dà una volta sola"},
       {{"--esporta", "N061", "--separatore"},
