@@ -198,9 +198,9 @@ PrinterStatus CommandPrinter::Finish() {
     Report(CommandStillRunning());
     result = PrinterStatus::TimeOut;
   } else if (!Succeeded(status)) {
-    Report(status != -1 && WIFSIGNALED(status) ? CommandStoppedBySignal(WTERMSIG(status))
-           : status != -1                      ? CommandExitedWith(WEXITSTATUS(status))
-                                               : CommandExitedWith(1));
+    Report(status == -1          ? CommandEndUnknown()
+           : WIFSIGNALED(status) ? CommandStoppedBySignal(WTERMSIG(status))
+                                 : CommandExitedWith(WEXITSTATUS(status)));
     result = PrinterStatus::TimeOut;
   } else if (unread > 0) {
     // Status 0 before the whole printout was taken: the printout is lost all the same.

@@ -36,6 +36,8 @@ std::string CommandStoppedBySignal(int signal) {
 
 std::string CommandStillRunning() { return "il comando non è finito in tempo ed è stato fermato"; }
 
+std::string CommandEndUnknown() { return "non si sa come è finito il comando"; }
+
 std::string CommandLeftPrintoutUnread() {
   return "il comando è finito senza leggere tutta la stampa";
 }

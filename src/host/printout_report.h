@@ -32,6 +32,7 @@ std::string CommandNotStarted();
 std::string CommandExitedWith(unsigned long status);
 std::string CommandStoppedBySignal(int signal);
 std::string CommandStillRunning();
+std::string CommandEndUnknown();
 std::string CommandLeftPrintoutUnread();
 
 }  // namespace host

@@ -22,7 +22,7 @@ bool SameLetters(std::string_view a, std::string_view b) {
 
 std::string Quoted(std::string_view text) { return "\"" + console::Printable(text) + "\""; }
 
-// The formats' names as a list: "tabelle, lungo".
+// The formats' names, comma-separated.
 std::string FormatList() {
   std::string list;
   for (const FormatName& f : kFormats) list += (list.empty() ? "" : ", ") + std::string(f.name);
@@ -45,13 +45,6 @@ class Reader {
 };
 
 }  // namespace
-
-std::string_view FormatNameOf(Format format) {
-  for (const FormatName& f : kFormats) {
-    if (f.format == format) return f.name;
-  }
-  return {};
-}
 
 bool Options::ExportsEveryTable() const { return SameLetters(table, kEveryTable); }
 

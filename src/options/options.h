@@ -38,9 +38,6 @@ inline constexpr FormatName kFormats[] = {
     {"tabelle", Format::kTables, "le righe delle tabelle come sulla pagina"},
 };
 
-// The name that `format` has on the command line.
-std::string_view FormatNameOf(Format format);
-
 // The value of "--esporta tutto" that exports every table.
 inline constexpr std::string_view kEveryTable = "tutto";
 

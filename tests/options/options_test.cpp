@@ -185,9 +185,8 @@ TEST(Options, OnlyALoneWordIsAskedWhetherItIsAFolder) {
   EXPECT_EQ(asked, std::vector<std::string>{"a"});
 }
 
-TEST(Options, EveryFormatHasItsName) {
+TEST(Options, EveryFormatIsTakenByItsName) {
   for (const options::FormatName& f : options::kFormats) {
-    EXPECT_EQ(options::FormatNameOf(f.format), f.name);
     const options::Parsed parsed = Parse({"--esporta", "N061", "--formato", std::string(f.name)});
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.format, f.format);
