@@ -17,6 +17,7 @@
 #include "csv/export.h"
 #include "frame/listing.h"
 #include "frame/run.h"
+#include "host/file_system.h"
 #include "host/files.h"
 #include "host/output.h"
 #include "host/printer_system.h"

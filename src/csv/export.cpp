@@ -10,6 +10,7 @@
 #include "console/trap.h"
 #include "csv/cells.h"
 #include "program/program.h"
+#include "program/table_columns.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
@@ -22,20 +23,11 @@ using program::kRegisterFile;
 using program::kTableFile;
 using program::kTextFile;
 
-// The line from which a full table has eight value columns; the line before it is the last
-// under `WideBottomBorder`.
-constexpr std::size_t kNarrowFrom = 24;
+// The line from which a full table has eight value columns.
+constexpr std::size_t kNarrowFrom = program::kNarrowFromLine;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// A numbered error of one of the files of a table, with the name of that file and whether it
-// came as the file was opened (it may be missing because this is no yearbook's folder).
-struct TableFailure {
-  int number;
-  std::string file;
-  bool opening = false;
-};
 
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
@@ -102,7 +94,8 @@ void Reading(const std::string& file, Step&& step) {
   }
 }
 
-// Opens the two files of `table` as files #1 and #5.
+}  // namespace
+
 void OpenTable(console::Files& files, const TableId& table) {
   files.FileCloseAll();
   const std::string data = DataFileName(table);
@@ -116,7 +109,6 @@ void OpenTable(console::Files& files, const TableId& table) {
   }
 }
 
-// Writes the table whose files `OpenTable` opened.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
   Rows rows(out, separator);
@@ -126,17 +118,19 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
   files.FileCloseAll();
 }
 
+namespace {
+
 void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
 
 // What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(int number, const std::string& file) {
-  const std::string where = " nella cartella " + console::Printable(CurrentFolder());
+std::string FileProblem(const console::Files& files, int number, const std::string& file) {
+  const std::string where = " nella cartella " + files.Folder();
   switch (number) {
-    case 53:
+    case console::kFileNotFound:
       return "manca il file " + file + where;
-    case 62:
+    case console::kInputPastEnd:
       return "il file " + file + where + " finisce prima del previsto";
-    case 75:
+    case console::kPathAccessError:
       return "non si riesce ad aprire il file " + file + where;
     default:
       return "non si riesce a leggere il file " + file + where + " (errore " +
@@ -157,7 +151,7 @@ bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& 
   } catch (const console::TrapError& error) {
     // A register that is open was found and is too short; one that is not, was not found.
     Tell("impossibile esportare " + what + ": " +
-         Hinted(FileProblem(error.number, "ANAG06 (l'anagrafe delle diocesi)"),
+         Hinted(FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"),
                 !files.IsOpen(kRegisterFile)));
     return false;
   }
@@ -196,10 +190,11 @@ int ExportOne(const std::string& name, char separator, console::FileSystem& syst
     WriteOpenTable(files, *table, *form, separator, out);
   } catch (const TableFailure& failure) {
     Tell("impossibile esportare " + what + ": " +
-         Hinted(FileProblem(failure.number, failure.file), failure.opening));
+         Hinted(FileProblem(files, failure.number, failure.file), failure.opening));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what + " sull'uscita standard: " + FailureReason(failure.error));
+    Tell("impossibile scrivere " + what +
+         " sull'uscita standard: " + console::SystemErrorText(failure.error));
     return 2;
   }
   return 0;
@@ -251,7 +246,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-         FailureReason(failure.error));
+         console::SystemErrorText(failure.error));
     return 2;
   }
   std::vector<std::pair<TableId, Form>> tables;
@@ -276,11 +271,11 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
       } catch (const TableFailure& failure) {
         ++failed;
         progress.Tell("tabella " + name +
-                      " non esportata: " + FileProblem(failure.number, failure.file));
+                      " non esportata: " + FileProblem(files, failure.number, failure.file));
       } catch (const WriteFailure& failure) {
         // The folder can take no more: the rest would fail the same way.
         progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-                      FailureReason(failure.error));
+                      console::SystemErrorText(failure.error));
         stopped = true;
         break;
       }
@@ -306,13 +301,6 @@ int Export(const options::Options& options, const std::string& folder_path,
   if (options.ExportsEveryTable())
     return ExportAll(options.export_folder, folder_path, options.separator, system);
   return ExportOne(options.table, options.separator, system);
-}
-
-void WriteTable(console::Files& files, Form form, char separator, Output& out) {
-  Rows rows(out, separator);
-  AddDataRows(files, form, rows);
-  AddTextRows(files, rows);
-  rows.Flush();
 }
 
 }  // namespace csv

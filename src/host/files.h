@@ -22,7 +22,4 @@ class DiskFiles final : public console::FileSystem {
 // Makes `folder` the current directory. Empty when it could; otherwise why not, in words.
 std::string EnterFolder(const std::string& folder);
 
-// Whether `path` names a folder (a symbolic link to one included).
-bool IsFolder(const std::string& path);
-
 }  // namespace host

@@ -1,19 +1,17 @@
-// The process's arguments, standard streams and current folder on Windows.
-#include "host/process_windows.h"
+// The process on Windows: its arguments read wide, standard streams that carry UTF-8, and
+// the environment in UTF-8.
+#include "host/process.h"
 
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
-#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
-#include "host/process.h"
 #include "host/text_windows.h"
 
 namespace host {
@@ -57,11 +55,6 @@ const char* Environment(const char* name) {
   if (!EnvironmentValue(Wide(name).c_str(), value)) return nullptr;
   values.push_back(std::make_unique<std::string>(std::move(value)));
   return values.back()->c_str();
-}
-
-int EnterFolderByName(const std::string& folder) {
-  if (_wchdir(Wide(folder).c_str()) == 0) return 0;
-  return errno;
 }
 
 }  // namespace host

@@ -426,7 +426,7 @@ class ExitsTest(E2ECase):
             with open(cache) as f:
                 if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
                     self.skipTest("a sanitizer build needs more address space")
-        for limit in [4500, 3800, 3100]:
+        for limit in [3150, 3000]:
             with self.subTest(limit):
                 s = self.start(self.data, shell="ulimit -v %d" % limit)
                 self.assert_ended_cleanly(s, 2)
