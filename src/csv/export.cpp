@@ -1,6 +1,6 @@
-// The export: the command line's options, one table to standard output or every table into a
-// folder, the rows of a table read line by line from its two files in the form of the pages,
-// or the table read whole into the model for the long form.
+// The export: one table to standard output or every table into a folder, the rows of a table
+// read line by line from its two files in the form of the pages, or the table read whole into
+// the model for the long form and the workbook.
 #include "csv/export.h"
 
 #include <array>
@@ -33,7 +33,6 @@ using model::kNarrowFrom;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kAll = "tutto";
 constexpr std::string_view kIndexName = "indice.csv";
 constexpr std::string_view kWorkbookName = "annuario.xlsx";
 constexpr std::string_view kNoWorkbooks =
@@ -109,8 +108,10 @@ std::optional<TableFailure> Incomplete(const console::Files& files, const std::s
                                        std::size_t lines, std::size_t needed) {
   if (lines >= needed) return std::nullopt;
   if (lines == 0)
-    return TableFailure{console::kInputPastEnd, file,
-                        "il file " + file + " nella cartella " + files.Folder() + " è vuoto"};
+    return TableFailure{
+        .number = console::kInputPastEnd,
+        .file = file,
+        .words = "il file " + file + " nella cartella " + files.Folder() + " è vuoto"};
   return TableFailure{console::kInputPastEnd, file};
 }
 
@@ -165,8 +166,13 @@ void OpenTable(console::Files& files, const TableId& table) {
   files.FileCloseAll();
   const std::string data = DataFileName(table);
   const std::string text = TextFileName(table);
-  Reading(data, [&] { files.FileOpenInput(kTableFile, data); });
-  Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
+  try {
+    Reading(data, [&] { files.FileOpenInput(kTableFile, data); });
+    Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
+  } catch (TableFailure& failure) {
+    failure.opening = true;
+    throw;
+  }
 }
 
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
@@ -203,14 +209,21 @@ std::string CellByCell(const TableId& table, const model::Misfit& misfit) {
   return "tabella " + DataFileName(table) + " esportata cella per cella: " + misfit.reason;
 }
 
+// `problem` with the hint for a file that was not found, when it may be in another folder.
+std::string Hinted(const std::string& problem, bool not_found) {
+  return not_found ? problem + "; " + std::string(scopes::kOtherFolderHint) : problem;
+}
+
 // Reads the diocese register into `status`; false, with the reason told, when it cannot.
 bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& status,
                 const std::string& what) {
   try {
     scopes::ReadRegister(files, status);
   } catch (const console::TrapError& error) {
+    // A register that is open was found and is too short; one that is not, was not found.
     Tell("impossibile esportare " + what + ": " +
-         FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"));
+         Hinted(FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"),
+                !files.IsOpen(kRegisterFile)));
     return false;
   }
   files.FileClose(kRegisterFile);
@@ -287,7 +300,10 @@ int ExportOne(const std::string& name, char separator, Format format, console::F
       WriteOpenTable(files, *table, *form, separator, out);
     }
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " + Problem(files, failure));
+    Tell("impossibile esportare " + what + ": " +
+         (failure.words.empty()
+              ? Hinted(FileProblem(files, failure.number, failure.file), failure.opening)
+              : failure.words));
     return 2;
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere " + what + " sull'uscita standard: " + Reason(failure));
@@ -462,6 +478,10 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
          "suo percorso intero");
     return 2;
   }
+  // The register first: outside a yearbook's folder nothing is made.
+  console::Files files(system);
+  std::array<float, scopes::kDiocesi + 1> status{};
+  if (!ReadStatus(files, status, what)) return 2;
   try {
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
@@ -469,9 +489,6 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
          Reason(failure));
     return 2;
   }
-  console::Files files(system);
-  std::array<float, scopes::kDiocesi + 1> status{};
-  if (!ReadStatus(files, status, what)) return 2;
   std::vector<std::pair<TableId, Form>> tables;
   for (const TableId& table : EveryScope()) {
     if (const std::optional<Form> form = FormOf(table, status)) tables.emplace_back(table, *form);
@@ -550,80 +567,15 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
 
 }  // namespace
 
-bool IsExportOption(std::string_view arg) {
-  for (std::string_view option : {"--esporta", "--separatore", "--formato"}) {
-    if (arg == option || (arg.starts_with(option) && arg.substr(option.size()).starts_with('=')))
-      return true;
-  }
-  return false;
-}
-
-bool TakeExportOption(int argc, char** argv, int& i, Request& request) {
-  const std::string_view arg = argv[i];
-  const std::size_t equals = arg.find('=');
-  const std::string_view option = arg.substr(0, equals);
-  std::optional<std::string> value;
-  if (equals != std::string_view::npos)
-    value = std::string(arg.substr(equals + 1));
-  else if (i + 1 < argc)
-    value = argv[++i];
-  if (option == "--formato") {
-    if (value == "tabelle") {
-      request.format = Format::kTables;
-    } else if (value == "lungo") {
-      request.format = Format::kLong;
-    } else if (value == "xlsx") {
-      request.format = Format::kWorkbook;
-    } else {
-      Tell("--formato vuole tabelle, lungo oppure xlsx");
-      return false;
-    }
-    request.format_given = true;
-    return true;
-  }
-  if (option == "--separatore") {
-    if (value != ";" && value != ",") {
-      Tell("--separatore vuole ; oppure , (per esempio --separatore ,)");
-      return false;
-    }
-    request.separator = (*value)[0];
-    return true;
-  }
-  if (!value || value->empty()) {
-    Tell(
-        "--esporta vuole il nome di una tabella (per esempio N061 o diocesi:42) oppure tutto "
-        "CARTELLA");
-    return false;
-  }
-  if (request.name) {
-    Tell("--esporta si dà una volta sola");
-    return false;
-  }
-  request.name = *value;
-  if (LowerCase(*value) != kAll) return true;
-  if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-    Tell("--esporta tutto vuole il nome di una cartella");
-    return false;
-  }
-  request.folder = argv[++i];
-  request.folder_path = AbsolutePath(*request.folder);
-  return true;
-}
-
-int Export(const Request& request, console::FileSystem& system) {
-  if (!request.name) {
-    Tell(request.separator ? "--separatore vale solo con --esporta"
-                           : "--formato vale solo con --esporta");
-    return 2;
-  }
-  if (request.format == Format::kWorkbook && !xlsx::Workbook::Available()) {
+int Export(const options::Options& options, const std::string& folder_path,
+           console::FileSystem& system) {
+  if (options.format == Format::kWorkbook && !xlsx::Workbook::Available()) {
     Tell(std::string(kNoWorkbooks));
     return 2;
   }
-  const char separator = request.separator.value_or(';');
-  if (LowerCase(*request.name) == kAll)
-    return ExportAll(*request.folder, request.folder_path, separator, request.format, system);
-  return ExportOne(*request.name, separator, request.format, system);
+  if (options.ExportsEveryTable())
+    return ExportAll(options.export_folder, folder_path, options.separator, options.format, system);
+  return ExportOne(options.table, options.separator, options.format, system);
 }
 
 }  // namespace csv
