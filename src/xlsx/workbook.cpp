@@ -19,9 +19,10 @@ namespace {
 
 constexpr const char* kIndexSheet = "Indice";
 constexpr const char* kComparisonSheet = "Confronti";
-// The index's columns, and the scope's in "Confronti" (the first five of them, from "ambito").
-constexpr std::string_view kIndexColumns[] = {"file", "tabella", "ambito", "codice",
-                                              "nome", "regione", "area"};
+// The index's columns: the table's file, its scope (the columns that "Confronti" begins with
+// too) and its heading.
+constexpr std::string_view kIndexColumns[] = {"file",    "ambito", "codice", "nome",
+                                              "regione", "area",   "titolo"};
 constexpr int kScopeColumns = 5;
 // Column widths, in characters: at least, at most, and what is added to the longest text.
 constexpr double kNarrowest = 6;
@@ -193,8 +194,8 @@ struct Workbook::Parts {
     const std::string target = "internal:'" + name + "'!A1";
     worksheet_write_url_opt(index, index_row, 0, target.c_str(), link, name.c_str(), nullptr);
     index_widths.Note(0, name);
-    Text(index, index_row, 1, table.heading, &index_widths);
-    Scope(index, index_row, 2, scope, index_widths);
+    Scope(index, index_row, 1, scope, index_widths);
+    Text(index, index_row, 1 + kScopeColumns, table.heading, &index_widths);
   }
 
   void Compare(const model::TableId& id, const model::Table& table, const model::ScopeInfo& scope) {
@@ -216,7 +217,7 @@ struct Workbook::Parts {
       throw WorkbookFailure{std::string("il foglio ") + kComparisonSheet + " non si aggiunge"};
     Widths widths;
     for (int column = 0; column < kScopeColumns; ++column)
-      Text(sheet, 0, column, kIndexColumns[column + 2], &widths, header);
+      Text(sheet, 0, column, kIndexColumns[column + 1], &widths, header);
     std::size_t figures = figure_names.size();
     for (const Comparison& c : comparisons) figures = std::max(figures, c.cells.size());
     for (std::size_t j = 0; j < figures; ++j) {

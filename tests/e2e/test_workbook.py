@@ -75,13 +75,14 @@ class WholeWorkbookTest(WorkbookCase):
 
         index = sheets["Indice"]
         self.assertEqual(index.rows()[0],
-                         ["file", "tabella", "ambito", "codice", "nome", "regione", "area"])
+                         ["file", "ambito", "codice", "nome", "regione", "area", "titolo"])
         self.assertEqual([index.value(r, 1) for r in range(2, len(tables) + 2)], tables)
         for r, name in enumerate(tables, start=2):
             self.assertEqual(index.links.get((r, 1)), "'%s'!A1" % name, name)
-        self.assertEqual(index.rows()[1], ["N061", NATIONAL_HEADING, "nazionale", "", "Italia"])
-        self.assertEqual(index.rows()[tables.index("D06106") + 1][2:],
-                         ["diocesi", 106, "Milano", "LOMBARDIA", "NORD"])
+        self.assertEqual(index.rows()[1], ["N061", "nazionale", "", "Italia", "", "",
+                                           NATIONAL_HEADING])
+        self.assertEqual(index.rows()[tables.index("D06106") + 1][:6],
+                         ["D06106", "diocesi", 106, "Milano", "LOMBARDIA", "NORD"])
 
         national = sheets["N061"]
         self.assertEqual(national.value(1, 1), NATIONAL_HEADING)
