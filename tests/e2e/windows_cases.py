@@ -66,6 +66,18 @@ def differences(a: harness.Screen, b: harness.Screen, limit: int = 12) -> str:
 class WindowsCase(E2ECase):
     """One Windows session, and where wanted a Linux session, in the zip's folder."""
 
+    # How the program draws on the console, forced (ANNUARIO_CONSOLE): Wine's console in a tmux
+    # pane passes sequences on to the pane but never answers the program's question about them,
+    # which would choose the cells.
+    console_output = "sequenze"
+
+    def wine_environment(self, extra=None):
+        """Returns the environment of a Windows program under the run's Wine."""
+        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all",
+               "ANNUARIO_CONSOLE": self.console_output}
+        env.update(extra or {})
+        return env
+
     def setUp(self):
         super().setUp()
         if not os.environ.get("WINEPREFIX"):
@@ -74,11 +86,9 @@ class WindowsCase(E2ECase):
 
     def start_windows(self, printer=None, environment=None, args=()):
         """Starts annuario.exe under Wine in the zip's folder."""
-        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all"}
-        env.update(environment or {})
         return self.start(self.yearbook, printer=printer, binary=WINE_RUN,
                           args=[os.path.join(self.yearbook, "annuario.exe")] + list(args),
-                          environment=env)
+                          environment=self.wine_environment(environment))
 
     def start_linux(self, printer=None):
         """Starts the Linux program in the same folder."""
@@ -175,12 +185,15 @@ class ConsoleTest(WindowsCase):
         linux = self.start(self.yearbook, binary=harness.LINUX_BINARY, width=70, height=20)
         windows = self.start(self.yearbook, binary=WINE_RUN, width=70, height=20,
                              args=[os.path.join(self.yearbook, "annuario.exe")],
-                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+                             environment=self.wine_environment())
         notice = "Il terminale deve avere almeno 80x25 caratteri (ora 70x20)"
         expected = linux.wait(lambda s: s.find(notice) is not None, "the notice")
         seen = windows.wait(lambda s: s.find(notice) is not None, "the notice",
                             timeout=WINDOWS_TIMEOUT)
         self.assertEqual(seen.find(notice), expected.find(notice))
+        # Ctrl+C at the notice ends the program, as on Linux.
+        windows.keys("C-c")
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
 
     def test_a_refused_code_sounds_a_tone(self):
         windows = self.start_windows()
@@ -204,6 +217,194 @@ class ConsoleTest(WindowsCase):
         self.assertIsNone(screen.find("CODICE SBAGLIATO"))
 
 
+class CellScreensTest(ScreensTest):
+    """The same screens drawn as the console's cells, the way of a console that shows sequences
+    as text (Windows before 10, its legacy console, Wine's window console)."""
+
+    console_output = "celle"
+
+
+class CellConsoleTest(ConsoleTest):
+    """The console's size and the break request, drawn as cells."""
+
+    console_output = "celle"
+
+
+class WindowConsole:
+    """Wine's own console window on a virtual X display of its own (Xvfb), holding one program;
+    its screen read back from the console's buffer by the cross-built console reader, its keys
+    sent with xdotool. Ended, with the display, by `close`."""
+
+    def __init__(self, case: "WindowConsoleTest", args, folder: str):
+        self.case = case
+        self.out = os.path.join(case.tmp, "console-%d.txt" % case.runs)
+        case.runs += 1
+        # The display's number comes on the pipe that -displayfd names, once it takes clients.
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.xvfb.kill()
+            self.xvfb.wait()
+            raise AssertionError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, WINEDEBUG="-all", LANG="C.UTF-8")
+        self.env.pop("ANNUARIO_CONSOLE", None)
+        self.wine = os.environ.get("ANNUARIO_WINE", "/usr/lib/wine/wine64")
+        self.console = subprocess.Popen([self.wine, "wineconsole"] + list(args), cwd=folder,
+                                        env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = None
+
+    def read(self, program: str):
+        """Returns the console's buffer as (cursor, lines, attributes) while `program` runs in
+        it, or None when it cannot be read (yet)."""
+        if os.path.exists(self.out):
+            os.remove(self.out)
+        done = subprocess.run([self.wine, console_reader(), program, "Z:" + self.out.replace(
+            "/", "\\")], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, timeout=60)
+        if done.returncode != 0 or not os.path.exists(self.out):
+            return None
+        with open(self.out, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        _, row, col, shown = lines[0].split()
+        cursor = (int(row), int(col)) if shown == "1" else None
+        attributes = [[int(line[i:i + 2], 16) for i in range(0, 160, 2)] for line in lines[26:51]]
+        return cursor, lines[1:26], attributes
+
+    def wait(self, predicate, what: str, program: str = "annuario.exe"):
+        """Reads the buffer until `predicate` holds for it; returns it."""
+        deadline = time.monotonic() + WINDOWS_TIMEOUT
+        seen = None
+        while True:
+            seen = self.read(program) or seen
+            if seen is not None and predicate(seen):
+                return seen
+            if time.monotonic() > deadline:
+                raise AssertionError("the console window never showed %s; it showed:\n%s" % (
+                    what, "\n".join(seen[1]) if seen else "nothing"))
+            time.sleep(0.2)
+
+    def keys(self, *keys: str):
+        """Sends X key names (space, Return, 5) to the console window."""
+        if self.window is None:
+            found = subprocess.run(["xdotool", "search", "--name", "."], env=self.env,
+                                   stdout=subprocess.PIPE, timeout=30).stdout.split()
+            names = {w: subprocess.run(["xdotool", "getwindowname", w], env=self.env,
+                                       stdout=subprocess.PIPE, timeout=30).stdout.strip()
+                     for w in found}
+            self.window = [w for w, name in names.items() if name != b"Default IME"][0]
+        subprocess.run(["xdotool", "key", "--window", self.window] + list(keys), env=self.env,
+                       check=True, timeout=30)
+
+    def wait_exit(self) -> int:
+        """Waits for the console window to close with its program; its status."""
+        return self.console.wait(timeout=WINDOWS_TIMEOUT)
+
+    def close(self):
+        """Ends the console (if still open) and the display."""
+        if self.console.poll() is None:
+            subprocess.run([self.wine, "taskkill", "/f", "/im", "annuario.exe"], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            try:
+                self.console.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.console.kill()
+                self.console.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+def console_reader() -> str:
+    """Returns the console reader of the Windows build, beside the Windows program."""
+    return os.path.join(os.path.dirname(harness.BINARY), "console_reader.exe")
+
+
+def window_cells(buffer):
+    """The console buffer's cells as they look, in the form of `cells`: each attribute byte's
+    foreground, background and bright background (the blink bit); a blank's background only."""
+    _, lines, attributes = buffer
+    return [[(ch, None, a >> 4 & 7, False) if ch == " " else (ch, a & 15, a >> 4 & 7, bool(a & 0x80))
+             for ch, a in zip(lines[r], attributes[r])] for r in range(25)]
+
+
+class WindowConsoleTest(WindowsCase):
+    """The program in Wine's own console window, which shows sequences as text: it finds so by
+    itself and draws as cells, which must be those of the Linux screens."""
+
+    def setUp(self):
+        super().setUp()
+        for program, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool")):
+            if shutil.which(program) is None:
+                harness.missing_part(self, "%s is missing (Debian package %s)" % (program, package))
+        if not os.path.exists(console_reader()):
+            self.fail("no console reader beside %s (the Windows build makes it)" % harness.BINARY)
+
+    def open(self, *args) -> WindowConsole:
+        window = WindowConsole(self, args, self.yearbook)
+        self.addCleanup(window.close)
+        return window
+
+    def same_screen(self, linux: harness.Session, window: WindowConsole, what: str):
+        """Waits until the console window's buffer holds the Linux pane's screen, cell by cell,
+        with the cursor shown or hidden as there (and in its place when shown)."""
+        expected = linux.screen()
+        want = cells(expected)
+        try:
+            window.wait(lambda b: window_cells(b) == want and b[0] == cursor(expected), what)
+        except AssertionError as failure:
+            self.fail("%s differs:\n%s\nLinux:\n%s" % (what, failure, expected.dump()))
+
+    def test_title_menu_national_pages_and_a_diocese_match_the_linux_screens(self):
+        linux = self.start_linux()
+        window = self.open("annuario.exe")
+        wait_title(linux)
+        self.same_screen(linux, window, "the title screen")
+        linux.keys("Space")
+        window.keys("space")
+        wait_main_menu(linux)
+        self.same_screen(linux, window, "the main menu")
+        linux.answer("1")
+        window.keys("1", "Return")
+        wait_action_menu(linux)
+        linux.answer("1")
+        window.keys("1", "Return")
+        previous = None
+        for page in ("first", "second", "third", "fourth", "text"):
+            screen = linux.wait(lambda s: previous is None or cells(s) != cells(previous),
+                                "the %s page" % page)
+            self.same_screen(linux, window, "the national table's %s page" % page)
+            previous = screen
+            linux.keys("Space")
+            window.keys("space")
+        wait_main_menu(linux)
+        diocese = [case for case in test_screens.CODE_SCREENS if case.name == "diocese"][0]
+        linux.answer(diocese.choice)
+        window.keys(diocese.choice, "Return")
+        row, col, prompt = diocese.prompt[:3]
+        wait_prompt(linux, row, col, prompt, what="the diocese prompt")
+        self.same_screen(linux, window, "the diocese screen")
+        linux.answer(diocese.accepted)
+        window.keys(*diocese.accepted, "Return")
+        wait_action_menu(linux)
+        self.same_screen(linux, window, "the action menu of %s" % diocese.table)
+        linux.answer("5")
+        window.keys("5", "Return")
+        self.assertEqual(window.wait_exit(), 0)
+
+    def test_diocesi_writes_accented_names_to_the_console(self):
+        window = self.open("cmd.exe", "/k", "annuario.exe --diocesi trinit")
+        window.wait(lambda b: any("SS. Trinità Di Cava Dè Tirreni" in line for line in b[1]),
+                    "the diocese's name with its accents", program="cmd.exe")
+        window.keys("e", "x", "i", "t", "Return")
+        window.wait_exit()
+
+
 class CommandLineTest(WindowsCase):
     """Arguments in any language, and the options that need no console."""
 
@@ -212,7 +413,7 @@ class CommandLineTest(WindowsCase):
         shutil.copytree(self.yearbook, folder)
         windows = self.start(self.tmp, binary=WINE_RUN,
                              args=[os.path.join(self.yearbook, "annuario.exe"), "--dati", folder],
-                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+                             environment=self.wine_environment())
         to_main_menu_within(windows, WINDOWS_TIMEOUT)
 
     def test_an_export_is_the_linux_export(self):
@@ -249,11 +450,10 @@ class OwnWindowTest(WindowsCase):
 
     def test_a_start_up_message_stays_on_screen_until_a_key(self):
         missing = os.path.join(self.tmp, "nessuna")
-        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all"}
         # Standard error on the console, as in a window that Windows opened.
         windows = self.start(self.yearbook, binary=WINE_RUN, shell="exec 2>&1",
                              args=[os.path.join(self.yearbook, "annuario.exe"), "--dati", missing],
-                             environment=env)
+                             environment=self.wine_environment())
         windows.wait(lambda s: s.find("Premere un tasto per chiudere la finestra.") is not None,
                      "the message and the request for a key", timeout=WINDOWS_TIMEOUT)
         self.assertIsNotNone(windows.last.find("impossibile entrare nella cartella"))
