@@ -21,12 +21,13 @@
 #include "frame/run.h"
 #include "host/files.h"
 #include "host/printer_system.h"
+#include "host/standard_text.h"
 #include "program/services.h"
 #ifdef _WIN32
-#include "host/windows_printer_choice.h"
 #include "host/printers_windows.h"
 #include "host/process_windows.h"
 #include "host/text_windows.h"
+#include "host/windows_printer_choice.h"
 #include "terminal/console_windows.h"
 #else
 #include "terminal/terminal.h"
@@ -114,8 +115,8 @@ constexpr const char* kHelp =
 bool EnterFolder(const std::string& folder, const char* source) {
   const std::string failure = host::EnterFolder(folder);
   if (failure.empty()) return true;
-  std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
-               console::Printable(folder).c_str(), source, failure.c_str());
+  host::Tell("annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
+             console::Printable(folder).c_str(), source, failure.c_str());
   return false;
 }
 
@@ -135,9 +136,8 @@ const char* Environment(const char* name) {
 // Writes `text` on standard output; false, with a word on standard error, when it cannot be
 // written whole (a full disk, a closed pipe).
 bool WriteOut(std::string_view text, const char* what) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return true;
-  std::fprintf(stderr, "annuario: impossibile scrivere %s\n", what);
+  if (host::WriteText(host::kStandardOutput, text)) return true;
+  host::Tell("annuario: impossibile scrivere %s\n", what);
   return false;
 }
 
@@ -207,8 +207,8 @@ int Main(int argc, char** argv) {
       const int status = frame::ListDiocesi(text, list);
       if (!WriteOut(list.str(), "l'elenco delle diocesi")) return 2;
       if (status != 0) {
-        std::fprintf(stderr, "annuario: nessuna diocesi ha un nome che contiene \"%s\"\n",
-                     console::Printable(text).c_str());
+        host::Tell("annuario: nessuna diocesi ha un nome che contiene \"%s\"\n",
+                   console::Printable(text).c_str());
       }
       return status;
     }
@@ -222,7 +222,7 @@ int Main(int argc, char** argv) {
       else
         folder = i + 1 < argc ? argv[++i] : "";
       if (folder->empty()) {
-        std::fputs("annuario: --dati vuole il nome di una cartella\n", stderr);
+        host::Tell("annuario: --dati vuole il nome di una cartella\n");
         return 2;
       }
     }
@@ -245,39 +245,37 @@ int Main(int argc, char** argv) {
   std::optional<console::PrinterEncoding> encoding;
   const char* encoding_name = Environment("ANNUARIO_PRINTER_ENCODING");
   if (!console::ParsePrinterEncoding(encoding_name, encoding)) {
-    std::fprintf(stderr,
-                 "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
-                 "cp437)\n",
-                 console::Printable(encoding_name).c_str());
+    host::Tell(
+        "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
+        "cp437)\n",
+        console::Printable(encoding_name).c_str());
     return 2;
   }
 #ifdef _WIN32
   if (!terminal::WindowsConsole::Available()) {
-    std::fputs(
+    host::Tell(
         "annuario: l'ingresso e l'uscita standard devono essere la console "
-        "(almeno 80x25 caratteri)\n",
-        stderr);
+        "(almeno 80x25 caratteri)\n");
     return 2;
   }
   const console::ProgramEnd end =
       program::RunToEnd([encoding] { RunOnConsole(encoding); }).value_or(console::ProgramEnd{});
 #else
   if (!terminal::Terminal::Available()) {
-    std::fputs(
+    host::Tell(
         "annuario: l'ingresso e l'uscita standard devono essere un terminale "
-        "(almeno 80x25 caratteri)\n",
-        stderr);
+        "(almeno 80x25 caratteri)\n");
     return 2;
   }
   if (const std::string why = terminal::Terminal::Unusable(); !why.empty()) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+    host::Tell("%s\n", why.c_str());
     return 2;
   }
 
   const console::ProgramEnd end =
       program::RunToEnd([encoding] { RunOnTerminal(encoding); }).value_or(console::ProgramEnd{});
 #endif
-  if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
+  if (!end.note.empty()) host::Tell("%s\n", end.note.c_str());
   return end.status;
 }
 
@@ -286,11 +284,11 @@ int Guarded(int argc, char** argv) {
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fputs("annuario: memoria insufficiente\n", stderr);
+    host::Tell("annuario: memoria insufficiente\n");
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "annuario: errore imprevisto (%s)\n", failure.what());
+    host::Tell("annuario: errore imprevisto (%s)\n", failure.what());
   } catch (...) {
-    std::fputs("annuario: errore imprevisto\n", stderr);
+    host::Tell("annuario: errore imprevisto\n");
   }
   return 2;
 }

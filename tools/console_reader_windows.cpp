@@ -5,25 +5,27 @@
 //   cursor ROW COLUMN VISIBLE     the cursor, from 1, and 1 when it is shown
 //   25 lines of 80 characters     the cells' characters
 //   25 lines of 80 hex pairs      the cells' attribute bytes
-// Usage: console_reader.exe PROGRAM.exe OUT   (the first process of that name is attached to)
+// Usage: console_reader.exe PROGRAM.exe OUT   (the latest process of that name whose console
+// can be read)
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-DWORD FindProcess(const wchar_t* name) {
+// The processes named `name`, the latest first.
+std::vector<DWORD> FindProcesses(const wchar_t* name) {
+  std::vector<DWORD> found;
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  DWORD found = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0;
-       more = Process32NextW(snapshot, &entry))
-    if (lstrcmpiW(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (lstrcmpiW(entry.szExeFile, name) == 0) found.insert(found.begin(), entry.th32ProcessID);
   CloseHandle(snapshot);
   return found;
 }
@@ -42,20 +44,25 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: console_reader PROGRAM.exe OUT\n", stderr);
     return 2;
   }
-  const DWORD pid = FindProcess(argv[1]);
-  if (pid == 0) return 3;
-  FreeConsole();
-  if (!AttachConsole(pid)) return 4;
-  const HANDLE out =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return 5;
+  // The first of them whose console can be read.
   CONSOLE_SCREEN_BUFFER_INFO info;
   CONSOLE_CURSOR_INFO cursor;
-  if (!GetConsoleScreenBufferInfo(out, &info) || !GetConsoleCursorInfo(out, &cursor)) return 6;
   CHAR_INFO cells[25 * 80];
-  SMALL_RECT region{0, 0, 79, 24};
-  if (!ReadConsoleOutputW(out, cells, COORD{80, 25}, COORD{0, 0}, &region)) return 7;
+  bool read = false;
+  for (const DWORD pid : FindProcesses(argv[1])) {
+    FreeConsole();
+    if (!AttachConsole(pid)) continue;
+    const HANDLE out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) continue;
+    SMALL_RECT region{0, 0, 79, 24};
+    read = GetConsoleScreenBufferInfo(out, &info) && GetConsoleCursorInfo(out, &cursor) &&
+           ReadConsoleOutputW(out, cells, COORD{80, 25}, COORD{0, 0}, &region);
+    CloseHandle(out);
+    if (read) break;
+  }
+  if (!read) return 3;
   FreeConsole();
 
   std::string text = "cursor " + std::to_string(info.dwCursorPosition.Y + 1) + " " +

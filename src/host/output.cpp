@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "console/messages.h"
+#include "host/standard_text.h"
 
 namespace host {
 
@@ -162,11 +163,7 @@ std::string CurrentFolder() {
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void WriteStandardError(std::string_view text) {
-  try {
-    WriteAll(STDERR_FILENO, text);
-  } catch (const WriteFailure&) {
-    // Nowhere left to tell it.
-  }
+  WriteText(kStandardError, text);  // nowhere left to tell it when that fails
 }
 
 }  // namespace host

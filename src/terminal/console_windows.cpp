@@ -16,6 +16,7 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "host/standard_text.h"
 #include "terminal/console_choice.h"
 
 namespace terminal {
@@ -489,8 +490,7 @@ void KeepMessageOnScreen() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) || !GetConsoleMode(in, &mode)) return;
-  std::fputs("Premere un tasto per chiudere la finestra.\n", stderr);
-  std::fflush(stderr);
+  host::Tell("Premere un tasto per chiudere la finestra.\n");
   FlushConsoleInputBuffer(in);
   SetConsoleMode(in, ENABLE_PROCESSED_INPUT);
   for (;;) {

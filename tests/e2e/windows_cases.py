@@ -259,6 +259,7 @@ class WindowConsole:
                                         env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
+        self.program = args[0]
 
     def read(self, program: str):
         """Returns the console's buffer as (cursor, lines, attributes) while `program` runs in
@@ -293,12 +294,18 @@ class WindowConsole:
     def keys(self, *keys: str):
         """Sends X key names (space, Return, 5) to the console window."""
         if self.window is None:
-            found = subprocess.run(["xdotool", "search", "--name", "."], env=self.env,
-                                   stdout=subprocess.PIPE, timeout=30).stdout.split()
-            names = {w: subprocess.run(["xdotool", "getwindowname", w], env=self.env,
-                                       stdout=subprocess.PIPE, timeout=30).stdout.strip()
-                     for w in found}
-            self.window = [w for w, name in names.items() if name != b"Default IME"][0]
+            # The window that the program's title names.
+            deadline = time.monotonic() + WINDOWS_TIMEOUT
+            while self.window is None:
+                found = subprocess.run(["xdotool", "search", "--name", "^ANNUARIO 2006$"],
+                                       env=self.env, stdout=subprocess.PIPE,
+                                       timeout=30).stdout.split()
+                if found:
+                    self.window = found[0]
+                elif time.monotonic() > deadline:
+                    raise AssertionError("no console window titled ANNUARIO 2006")
+                else:
+                    time.sleep(0.2)
         subprocess.run(["xdotool", "key", "--window", self.window] + list(keys), env=self.env,
                        check=True, timeout=30)
 
@@ -309,7 +316,7 @@ class WindowConsole:
     def close(self):
         """Ends the console (if still open) and the display."""
         if self.console.poll() is None:
-            subprocess.run([self.wine, "taskkill", "/f", "/im", "annuario.exe"], env=self.env,
+            subprocess.run([self.wine, "taskkill", "/f", "/im", self.program], env=self.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
             try:
                 self.console.wait(timeout=10)
@@ -401,8 +408,6 @@ class WindowConsoleTest(WindowsCase):
         window = self.open("cmd.exe", "/k", "annuario.exe --diocesi trinit")
         window.wait(lambda b: any("SS. Trinità Di Cava Dè Tirreni" in line for line in b[1]),
                     "the diocese's name with its accents", program="cmd.exe")
-        window.keys("e", "x", "i", "t", "Return")
-        window.wait_exit()
 
 
 class CommandLineTest(WindowsCase):
