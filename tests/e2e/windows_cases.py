@@ -15,8 +15,10 @@ import os
 import re
 import shutil
 import subprocess
+import threading
 import time
 
+import fixtures
 import harness
 import print_service
 import test_screens
@@ -508,6 +510,83 @@ class PrintingTest(WindowsCase):
         with open(os.path.join(self.yearbook, "N061"), "rb") as f:
             first_line = f.read().split(b"\r\n")[0]
         self.assertTrue(printed.startswith(b"\r\n" + first_line + b"\r\n"), printed[:200])
+
+    def fifo_behind_lpt1(self) -> str:
+        """Makes LPT1 of the run's Wine prefix a FIFO whose pipe is full, as a printer that is
+        busy; returns its path. Its one reader's descriptor is closed after the test."""
+        path = os.path.join(self.folder("lpt1"), "fifo")
+        self.addCleanup(os.close, fixtures.stalled_fifo(path))
+        link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "lpt1")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(path, link)
+        self.addCleanup(os.remove, link)
+        return path
+
+    def test_a_slow_port_is_waited_for_and_gets_the_whole_printout(self):
+        linux_file = os.path.join(self.folder("linux"), "stampa.prn")
+        linux = self.start_linux(linux_file)
+        fifo = self.fifo_behind_lpt1()
+        windows = self.start_windows("LPT1")
+        # The reader: the pipe's old bytes first, then 4 KB at a time with a pause, slower than
+        # the printout is written, until the program has ended and the pipe is empty.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        got = bytearray()
+        ended = threading.Event()
+
+        def read_slowly():
+            while True:
+                try:
+                    chunk = os.read(reader, 4096)
+                except BlockingIOError:
+                    chunk = None
+                if chunk:
+                    got.extend(chunk)
+                elif ended.is_set():
+                    return
+                time.sleep(0.02)
+
+        thread = threading.Thread(target=read_slowly)
+        thread.start()
+        try:
+            for session in (linux, windows):
+                self.print_national(session, WINDOWS_TIMEOUT)
+                session.answer("5")
+            self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+            self.assertEqual(linux.wait_exit(), 0, linux.stderr())
+        finally:
+            ended.set()
+            thread.join()
+        with open(linux_file, "rb") as f:
+            printout = f.read()
+        self.assertTrue(bytes(got).endswith(printout), "the port got %d bytes" % len(got))
+        self.assertEqual(got[:-len(printout)].strip(b"x"), b"", "only the old bytes before it")
+
+    def test_a_port_that_stops_is_not_ready_and_ctrl_c_ends_the_wait(self):
+        # A port that takes nothing for 5 s is given up: the failed-printing message.
+        self.fifo_behind_lpt1()
+        windows = self.start_windows("LPT1")
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+        windows.answer("1")
+        wait_action_menu(windows)
+        started = time.monotonic()
+        windows.answer("3")
+        message = " STAMPA NON RIUSCITA: STAMPANTE NON PRONTA - PREMERE UN TASTO "
+        windows.wait_text(25, 1, message, timeout=40)
+        self.assertGreaterEqual(time.monotonic() - started, 4.5, "the port must be waited for")
+        windows.keys("Space")
+        # Ctrl+C while it waits for the port again (the view's printout): the program ends,
+        # long before the port would be given up.
+        walk_to_main_menu(windows, WINDOWS_TIMEOUT)
+        windows.answer("1")
+        wait_action_menu(windows)
+        windows.answer("3")
+        time.sleep(1)
+        windows.keys("C-c")
+        asked = time.monotonic()
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+        self.assertLess(time.monotonic() - asked, 3.5, "Ctrl+C ends the wait for the port")
 
     def test_an_unknown_printer_is_not_ready_and_the_view_follows(self):
         session = self.start_windows("@Nessuna stampante con questo nome")
