@@ -17,6 +17,8 @@ import shutil
 import subprocess
 import threading
 import time
+import zipfile
+from xml.etree import ElementTree
 
 import fixtures
 import harness
@@ -410,6 +412,143 @@ class WindowConsoleTest(WindowsCase):
         window = self.open("cmd.exe", "/k", "annuario.exe --diocesi trinit")
         window.wait(lambda b: any("SS. Trinità Di Cava Dè Tirreni" in line for line in b[1]),
                     "the diocese's name with its accents", program="cmd.exe")
+
+
+class ZipTest(WindowsCase):
+    """What the zip holds: the program and LEGGIMI.txt first, texts a Windows editor shows
+    right, the manual with every diocese, and a program that says what it is."""
+
+    def zip_path(self) -> str:
+        return os.path.join(os.path.dirname(harness.BINARY), os.path.basename(self.yearbook) +
+                            ".zip")
+
+    def test_the_program_and_leggimi_come_first(self):
+        with zipfile.ZipFile(self.zip_path()) as z:
+            names = [os.path.basename(n) for n in z.namelist()]
+        self.assertEqual(names[:3], ["annuario.exe", "LEGGIMI.txt", "MANUALE.txt"])
+        self.assertEqual(sorted(names[3:]), sorted(
+            n for n in os.listdir(self.yearbook) if n not in names[:3]))
+
+    def test_the_texts_have_a_mark_windows_line_ends_and_79_columns_at_most(self):
+        for name in ("LEGGIMI.txt", "MANUALE.txt"):
+            with open(os.path.join(self.yearbook, name), "rb") as f:
+                data = f.read()
+            self.assertTrue(data.startswith(b"\xef\xbb\xbf"), name)
+            self.assertNotIn(b"\r\r", data, name)
+            self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), name)
+            self.assertTrue(data.endswith(b"\r\n"), name)
+            lines = data[3:].decode("utf-8").split("\r\n")
+            long_lines = [(n, line) for n, line in enumerate(lines, 1) if len(line) > 79]
+            self.assertEqual(long_lines, [], name)
+
+    def test_the_manual_lists_every_diocese_as_the_program_does(self):
+        listed = subprocess.run([harness.LINUX_BINARY, "--dati", self.yearbook, "--diocesi"],
+                                stdout=subprocess.PIPE, check=True,
+                                timeout=30).stdout.decode("utf-8").splitlines()
+        self.assertEqual(len(listed), 226)
+        with open(os.path.join(self.yearbook, "MANUALE.txt"), encoding="utf-8-sig") as f:
+            manual = [line.strip() for line in f.read().split("\n")]
+        place = 0
+        for line in listed:
+            self.assertIn(line.strip(), manual[place:], "the manual lacks, in order, " + line)
+            place = manual.index(line.strip(), place) + 1
+
+    def test_the_program_carries_its_version_manifest_and_windows_7_subsystem(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], check=True,
+                                 stdout=subprocess.PIPE, timeout=60).stdout.decode()
+        self.assertRegex(headers, r"MajorSubsystemVersion\s+6\n")
+        self.assertRegex(headers, r"MinorSubsystemVersion\s+1\n")
+        self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
+        # The resource types: icon (3), icon group (14), version (16), manifest (24).
+        types = set(re.findall(r"^\S+\s+Entry: ID: 0x0000(\w\w), Value: 0x8", headers, re.M))
+        self.assertTrue({"03", "0e", "10", "18"} <= types, headers[-3000:])
+        with open(exe, "rb") as f:
+            data = f.read()
+        number = os.path.basename(self.yearbook).split("-")[1]
+        for key, value in (("ProductName", "annuario"), ("ProductVersion", number),
+                           ("FileVersion", number)):
+            entry = (key + "\0").encode("utf-16-le")
+            at = data.find(entry)
+            self.assertGreaterEqual(at, 0, key)
+            # The value follows the key, after the padding to four bytes.
+            rest = data[at + len(entry):at + len(entry) + 200].lstrip(b"\0")
+            self.assertTrue(rest.startswith((value + "\0").encode("utf-16-le")), (key, rest[:40]))
+        self.assertIn("Consultazione e stampa delle tabelle".encode("utf-16-le"), data)
+        start, end = data.find(b"<assembly"), data.find(b"</assembly>")
+        manifest = ElementTree.fromstring(data[start:end + len(b"</assembly>")])
+        levels = [e.get("level") for e in manifest.iter()
+                  if e.tag.endswith("requestedExecutionLevel")]
+        self.assertEqual(levels, ["asInvoker"])
+        self.assertEqual(len([e for e in manifest.iter() if e.tag.endswith("supportedOS")]), 4)
+        self.assertEqual([e.text for e in manifest.iter() if e.tag.endswith("activeCodePage")],
+                         ["UTF-8"])
+
+
+class LeggimiTest(WindowsCase):
+    """Every example of LEGGIMI.txt, tried as a Windows user would."""
+
+    # The examples, as LEGGIMI.txt shows them (indented by six spaces).
+    EXAMPLES = [
+        "annuario",
+        "annuario --dati C:\\Annuari\\2006",
+        "annuario --diocesi roma",
+        "annuario --help",
+        "set ANNUARIO_CONSOLE=celle",
+        "set ANNUARIO_PRINTER=@Stampante ufficio",
+        "set ANNUARIO_PRINTER=C:\\stampe\\ultima.txt",
+        "annuario",
+    ]
+
+    def drive_c(self, *parts) -> str:
+        """Returns a folder of the prefix's C: drive, made for the test and taken away after."""
+        path = os.path.join(os.environ["WINEPREFIX"], "drive_c", parts[0])
+        self.assertFalse(os.path.exists(path), path + " is there already")
+        self.addCleanup(shutil.rmtree, path, True)
+        path = os.path.join(path, *parts[1:])
+        os.makedirs(path)
+        return path
+
+    def test_the_examples_are_those_tried_here(self):
+        with open(os.path.join(self.yearbook, "LEGGIMI.txt"), encoding="utf-8-sig") as f:
+            shown = [line[6:].rstrip("\r\n") for line in f if line.startswith("      ") and
+                     line[6] != " "]
+        self.assertEqual(shown, self.EXAMPLES)
+
+    def test_a_yearbook_in_another_folder(self):
+        folder = self.drive_c("Annuari", "2006")
+        for name in os.listdir(self.yearbook):
+            if not name.endswith((".exe", ".txt")):
+                shutil.copy(os.path.join(self.yearbook, name), folder)
+        windows = self.start_windows(args=["--dati", "C:\\Annuari\\2006"])
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+        windows.answer("5")
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+
+    def test_the_commands_that_write_text(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        for args in (["--diocesi", "roma"], ["--help"]):
+            done = subprocess.run([WINE_RUN, exe] + args, cwd=self.yearbook, timeout=60,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+            self.assertEqual(done.returncode, 0, args)
+            self.assertTrue(done.stdout.endswith(b"\n") and len(done.stdout) > 20, done.stdout)
+
+    def test_the_cells_forced(self):
+        windows = self.start_windows(environment={"ANNUARIO_CONSOLE": "celle"})
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+
+    def test_a_printout_to_a_file_gives_the_file_of_the_printout(self):
+        # The Windows printer by its name is the spooler's: SpoolerTest prints there.
+        folder = self.drive_c("stampe")
+        linux_file = os.path.join(self.folder("linux"), "stampa.prn")
+        for session in (self.start_linux(linux_file),
+                        self.start_windows("C:\\stampe\\ultima.txt")):
+            to_main_menu_within(session, WINDOWS_TIMEOUT)
+            print_national_from_main_menu(session, WINDOWS_TIMEOUT)
+            session.answer("5")
+            self.assertEqual(session.wait_exit(timeout=WINDOWS_TIMEOUT), 0, session.stderr())
+        with open(linux_file, "rb") as a, open(os.path.join(folder, "ultima.txt"), "rb") as b:
+            self.assertEqual(b.read(), a.read())
 
 
 class CommandLineTest(WindowsCase):
