@@ -236,6 +236,9 @@ WindowsConsole::WindowsConsole() {
     Write("\x1b[?1049h\x1b[?25l");
   } else {
     if (accepted) SetConsoleMode(g_out, g_out_mode);
+    // The cells are written wide; a raster font (Windows 7's default) shows them right only in
+    // the OEM code page it is made for, never in UTF-8.
+    SetConsoleOutputCP(GetOEMCP());
     // A screen buffer of the program's own, shown instead of the one found, which keeps what it
     // held; no wrap at the last column, the cursor hidden.
     g_cells =
