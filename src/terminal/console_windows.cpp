@@ -17,6 +17,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "host/standard_text.h"
+#include "host/text_windows.h"
 #include "terminal/console_choice.h"
 
 namespace terminal {
@@ -98,11 +99,7 @@ std::string FormatMove(const std::string&, int row, int col) {
 
 // Writes UTF-8 `text` to the console as wide characters, whatever the code pages.
 void WriteWide(HANDLE out, std::string_view text) {
-  if (text.empty()) return;
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::vector<wchar_t> wide(static_cast<std::size_t>(n));
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const std::wstring wide = host::Wide(text);
   const wchar_t* p = wide.data();
   DWORD left = static_cast<DWORD>(wide.size());
   while (left > 0) {

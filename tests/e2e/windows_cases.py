@@ -496,6 +496,7 @@ class LeggimiTest(WindowsCase):
     EXAMPLES = [
         "annuario",
         "annuario --dati C:\\Annuari\\2006",
+        "annuario C:\\Annuari\\2006",
         "annuario --diocesi roma",
         "annuario --help",
         "set ANNUARIO_CONSOLE=celle",
@@ -524,10 +525,11 @@ class LeggimiTest(WindowsCase):
         for name in os.listdir(self.yearbook):
             if not name.endswith((".exe", ".txt")):
                 shutil.copy(os.path.join(self.yearbook, name), folder)
-        windows = self.start_windows(args=["--dati", "C:\\Annuari\\2006"])
-        to_main_menu_within(windows, WINDOWS_TIMEOUT)
-        windows.answer("5")
-        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+        for args in (["--dati", "C:\\Annuari\\2006"], ["C:\\Annuari\\2006"]):
+            windows = self.start_windows(args=args)
+            to_main_menu_within(windows, WINDOWS_TIMEOUT)
+            windows.answer("5")
+            self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
 
     def test_the_commands_that_write_text(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
@@ -561,10 +563,32 @@ class CommandLineTest(WindowsCase):
     def test_a_yearbook_folder_named_in_any_language(self):
         folder = os.path.join(self.tmp, "Città di Forlì ☺")
         shutil.copytree(self.yearbook, folder)
-        windows = self.start(self.tmp, binary=WINE_RUN,
-                             args=[os.path.join(self.yearbook, "annuario.exe"), "--dati", folder],
-                             environment=self.wine_environment())
-        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+        # With --dati, and alone, as a folder dropped on the program gives it.
+        for args in (["--dati", folder], [folder]):
+            with self.subTest(args=args):
+                windows = self.start(self.tmp, binary=WINE_RUN,
+                                     args=[os.path.join(self.yearbook, "annuario.exe")] + args,
+                                     environment=self.wine_environment())
+                to_main_menu_within(windows, WINDOWS_TIMEOUT)
+                windows.close()
+
+    def test_a_refused_line_is_the_linux_refusal_and_creates_nothing(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        folder = self.folder("refused")
+        for args in (["--hepl"], ["--esporta", "tutto", "--dati", self.yearbook],
+                     ["Forlì ☺"]):
+            with self.subTest(args=args):
+                linux = subprocess.run([harness.LINUX_BINARY] + args, cwd=folder,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, timeout=30)
+                windows = subprocess.run([WINE_RUN, exe] + args, cwd=folder,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, timeout=60,
+                                         env=dict(os.environ, WINEDEBUG="-all"))
+                self.assertEqual((windows.returncode, windows.stdout, windows.stderr),
+                                 (2, b"", linux.stderr))
+                self.assertTrue(linux.stderr.endswith(b"; per l'aiuto: annuario --help\n"))
+                self.assertEqual(os.listdir(folder), [])
 
     def test_an_export_is_the_linux_export(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
@@ -731,6 +755,16 @@ class PrintingTest(WindowsCase):
         self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
         self.assertLess(time.monotonic() - asked, 3.5, "Ctrl+C ends the wait for the port")
 
+    def test_a_command_that_fails_tells_why_once_the_program_ends(self):
+        session = self.start_windows("|echo coda sconosciuta 1>&2 & exit 1")
+        to_main_menu_within(session, WINDOWS_TIMEOUT)
+        print_national_from_main_menu(session, WINDOWS_TIMEOUT)
+        self.assertEqual(session.stderr(), "")
+        session.answer("5")
+        self.assertEqual(session.wait_exit(timeout=WINDOWS_TIMEOUT), 0, session.stderr())
+        self.assertEqual(session.stderr(),
+                         "annuario: la stampa di N061 non è riuscita: coda sconosciuta\n")
+
     def test_an_unknown_printer_is_not_ready_and_the_view_follows(self):
         session = self.start_windows("@Nessuna stampante con questo nome")
         to_main_menu_within(session, WINDOWS_TIMEOUT)
@@ -744,15 +778,15 @@ class PrintingTest(WindowsCase):
 
     def test_diocesi_lists_the_same_lines(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
-        for text in ("roma", "trinita"):
-            linux = subprocess.run([harness.LINUX_BINARY, "--dati", self.yearbook, "--diocesi",
-                                    text], stdout=subprocess.PIPE, timeout=30)
-            windows = subprocess.run([WINE_RUN, exe, "--dati", self.yearbook, "--diocesi", text],
+        for words in (["roma"], ["trinita"], ["cava", "tirreni"], ["49"]):
+            linux = subprocess.run([harness.LINUX_BINARY, "--dati", self.yearbook, "--diocesi"] +
+                                   words, stdout=subprocess.PIPE, timeout=30)
+            windows = subprocess.run([WINE_RUN, exe, "--dati", self.yearbook, "--diocesi"] + words,
                                      stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                      timeout=60)
-            self.assertEqual(windows.returncode, 0, text)
-            self.assertEqual(windows.stdout, linux.stdout, text)
-            if text == "roma":
+            self.assertEqual(windows.returncode, 0, words)
+            self.assertEqual(windows.stdout, linux.stdout, words)
+            if words == ["roma"]:
                 self.assertIn(b" 83 Roma\n", windows.stdout)
 
 
