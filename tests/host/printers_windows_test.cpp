@@ -1,7 +1,8 @@
-// Cases of the Windows printer devices on real files and commands: the file or port printer
-// appends exactly the bytes, makes a missing file and retries a path it could not open, waits
-// for a named pipe's slow reader and gives up on one that stops reading; the command printer hands each printout to one run of cmd.exe and tells a failed run; the
-// spooler's printer, with no printer to reach, is not ready. Run under Wine here.
+// Cases of the Windows printer devices on real files, pipes and commands: the file or port
+// printer appends exactly the bytes, makes a missing file and retries a path it could not open,
+// waits for a named pipe's slow reader and gives up on one that stops reading; the command
+// printer hands each printout to one run of cmd.exe and tells a failed run; the spooler's
+// printer, with no printer to reach, is not ready. Run under Wine here.
 #include "host/printers_windows.h"
 
 #include <gtest/gtest.h>
