@@ -40,6 +40,15 @@ void GiveBack();
 // the shell while the program is stopped or runs in the background.
 bool TakenOver();
 
+// Whether the program's process group is the terminal's foreground group (or the terminal has
+// none to tell). Safe in a signal handler.
+bool InForeground();
+
+// After a stop, takes the terminal over again if the program is in the foreground without
+// having been continued there (a shell's `fg` of a job running in the background sends no
+// signal), as the continue does; whether the terminal is now taken over.
+bool TakeBack();
+
 // Writes all of `bytes` to the terminal, waiting while a terminal that does not block takes no
 // more; stops only when the terminal is gone. Safe in a signal handler.
 void WriteToTerminal(const char* bytes, std::size_t size);

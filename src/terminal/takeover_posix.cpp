@@ -2,6 +2,7 @@
 // back and take it over again. Everything a handler reads is written before the handlers can
 // run, or swapped in whole.
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,13 +43,6 @@ std::atomic<int> g_leave_index{0};
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_hooked = false;
 
-// Whether the program's process group is the terminal's foreground group (or the terminal has
-// none to tell).
-bool InForeground() {
-  const pid_t group = tcgetpgrp(STDIN_FILENO);
-  return group < 0 || group == getpgrp();
-}
-
 // Writes the leave string, if the terminal was entered, and puts back the modes found at
 // start.
 void Leave() {
@@ -65,23 +59,28 @@ void OnStop() {
   if (g_state.compare_exchange_strong(expected, kStopped)) Leave();
 }
 
+// Takes the terminal over again after a stop, the program being in the foreground: its modes
+// set (after Ctrl+Z the modes the shell left are the ones to give back next time), the screen
+// entered anew, and the return recorded for the screen to be drawn again.
+void Reenter(int state) {
+  if (state == kStopped && g_have_found) tcgetattr(STDIN_FILENO, &g_found);
+  if (g_have_found) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_program_modes);
+  WriteToTerminal(g_enter.data(), g_enter.size());
+  g_entered.store(true);
+  g_state.store(kActive);
+  host::g_events.fetch_or(host::kResumeEvent | host::kResizeEvent);
+}
+
 // Continued, after whatever stopped the process: in the foreground the terminal is taken over
-// again, its modes set and the screen entered anew (after Ctrl+Z the modes the shell left are
-// the ones to give back next time); in the background it is left to the group in front, and
-// nothing is written.
+// again; in the background it is left to the group in front, and nothing is written.
 void OnContinue() {
   const int saved_errno = errno;
   int state = g_state.load();
   if (state == kActive || state == kStopped || state == kAway) {
-    if (!InForeground()) {
-      if (state == kActive) g_state.compare_exchange_strong(state, kAway);
-    } else {
-      if (state == kStopped && g_have_found) tcgetattr(STDIN_FILENO, &g_found);
-      if (g_have_found) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_program_modes);
-      WriteToTerminal(g_enter.data(), g_enter.size());
-      g_entered.store(true);
-      g_state.store(kActive);
-    }
+    if (InForeground())
+      Reenter(state);
+    else if (state == kActive)
+      g_state.compare_exchange_strong(state, kAway);
   }
   errno = saved_errno;
 }
@@ -93,6 +92,25 @@ void OnTerminate() {
 }
 
 }  // namespace
+
+bool InForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+bool TakeBack() {
+  if (TakenOver()) return true;
+  const int seen = g_state.load();
+  if ((seen != kStopped && seen != kAway) || !InForeground()) return false;
+  // Not while a handler could do the same.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  const int state = g_state.load();
+  if (state == kStopped || state == kAway) Reenter(state);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return TakenOver();
+}
 
 void WriteToTerminal(const char* bytes, std::size_t size) {
   std::size_t done = 0;

@@ -45,6 +45,9 @@ namespace {
 
 // How long to wait for the rest of a key's bytes when only its beginning has arrived.
 constexpr int kCutWaitMs = 25;
+// How long to sleep between looks at a terminal the program cannot take while it runs in the
+// background and cannot stop.
+constexpr int kAwayWaitMs = 250;
 
 // The terminal's description, once read (by `Unusable`, or by the first `Terminal`).
 std::optional<Description> g_description;
@@ -388,16 +391,13 @@ std::string Terminal::Poll() {
 }
 
 void Terminal::Wait() {
-  if (!TakenOver()) {
-    // Stopped and continued in the background: the terminal is not touched (no read, which
-    // would stop the program, no write) until a signal comes, such as the continue that
-    // brings it to the foreground.
-    sigset_t block, unblocked;
-    sigemptyset(&block);
-    sigaddset(&block, SIGCONT);
-    sigprocmask(SIG_BLOCK, &block, &unblocked);
-    if (!TakenOver()) ppoll(nullptr, 0, nullptr, &unblocked);
-    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+  if (!TakenOver() && !TakeBack()) {
+    // In the background after a stop: the program stops as a read of the terminal would have
+    // it stop, but asking for it, with the terminal left as the shell has it; continued in the
+    // foreground (`fg`) it takes the terminal over again. Where the stop cannot be (SIGTTIN
+    // ignored, or no shell to continue the program), a short sleep before looking again.
+    raise(SIGTTIN);
+    if (!TakenOver() && !TakeBack()) poll(nullptr, 0, kAwayWaitMs);
     return;
   }
   Present();

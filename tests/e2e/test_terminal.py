@@ -10,6 +10,7 @@ the pane's own.
 """
 
 import os
+import signal
 import time
 import unittest
 
@@ -159,6 +160,56 @@ class TerminalTest(E2ECase):
                "the screen drawn again")
         s.keys("Enter")
         wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
+
+    def test_a_stop_from_outside_or_a_run_in_the_background_leaves_the_terminal_alone(self):
+        # Whatever stopped it, the program takes the terminal again only once it is in the
+        # foreground, and meanwhile neither draws nor reads: the shell keeps its modes and its
+        # input.
+        cases = [
+            # what, how it is stopped, and whether `bg` comes before `fg`
+            ("Ctrl+Z, bg, fg", "C-z", True),
+            ("SIGSTOP, fg", signal.SIGSTOP, False),
+            ("SIGSTOP, bg, fg", signal.SIGSTOP, True),
+        ]
+        data = fixtures.yearbook(self.folder("yearbook"))
+        for what, stop, background in cases:
+            with self.subTest(what):
+                s = self.start(data, binary="/bin/bash",
+                               args=["--norc", "--noprofile", "--noediting", "-i"],
+                               environment={"PS1": "$ "})
+                s.type(os.path.abspath(harness.BINARY))
+                s.keys("Enter")
+                to_main_menu(s)
+                s.type("3")
+                before = wait_prompt(s, 21, 13, MAIN_PROMPT, "3", "the echo of 3")
+                pid = program_under_shell(s)
+                if stop == "C-z":
+                    s.keys("C-z")
+                else:
+                    os.kill(pid, stop)
+                harness.wait_for(lambda: process_state(pid) == "T", "the program to stop")
+                # The shell tells of the stop on its standard error, which the session keeps.
+                harness.wait_for(lambda: "Stopped" in s.stderr(), "the shell to see the stop")
+                if background:
+                    s.type("bg")
+                    s.keys("Enter")
+                    s.wait_anywhere("annuario &")
+                    # The shell reads what is typed, in its own modes.
+                    modes = os.path.join(s.run_dir, "stty-background.txt")
+                    s.type("stty -a > %s; echo in-the-shell" % modes)
+                    s.keys("Enter")
+                    s.wait_anywhere("in-the-shell")
+                    with open(modes) as f:
+                        self.assertTrue(harness.stty_is_sane(f.read()))
+                    if stop == "C-z":
+                        self.assertFalse(s.screen().alternate, "the screen was taken back")
+                s.type("fg")
+                s.keys("Enter")
+                s.wait(lambda sc: sc == before and sc.cursor == (21, 67, True) and
+                       sc.alternate, "the screen drawn again")
+                s.keys("Enter")
+                wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
+                s.close()
 
     def test_the_screens_are_the_same_under_every_terminal_type(self):
         data = fixtures.yearbook(self.folder("yearbook"))
