@@ -11,6 +11,7 @@ the pane's own.
 
 import os
 import signal
+import sys
 import time
 import unittest
 
@@ -210,6 +211,27 @@ class TerminalTest(E2ECase):
                 s.keys("Enter")
                 wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
                 s.close()
+
+    def test_a_terminal_that_does_not_block_gets_every_frame(self):
+        # The pane's terminal made non-blocking for the program; then, while tmux reads nothing
+        # (its server stopped), full redraws (one per SIGWINCH) fill the terminal's buffer
+        # many times over. Once tmux reads again, the last of them shows whole.
+        data = fixtures.yearbook(self.folder("yearbook"))
+        s = self.start(data, shell="%s -c 'import os; os.set_blocking(1, False)'" %
+                       sys.executable)
+        before = wait_title(s)
+        pid = s.program_pid()
+        server = int(s.server.run("display-message", "-p", "#{pid}").strip())
+        os.kill(server, signal.SIGSTOP)
+        try:
+            for _ in range(100):
+                os.kill(pid, signal.SIGWINCH)
+                time.sleep(0.005)  # one redraw each, not one for all
+        finally:
+            os.kill(server, signal.SIGCONT)
+        s.wait(lambda sc: sc == before, "the title screen drawn whole")
+        s.keys("Space")
+        wait_main_menu(s)
 
     def test_the_screens_are_the_same_under_every_terminal_type(self):
         data = fixtures.yearbook(self.folder("yearbook"))
