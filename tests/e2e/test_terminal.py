@@ -306,6 +306,42 @@ class TerminalTest(E2ECase):
                         self.assertFalse(cell.bg_default, "no colour set at " + where)
                 s.close()
 
+    def test_a_larger_terminal_shows_the_picture_in_its_middle_between_black_margins(self):
+        data = fixtures.yearbook(self.folder("yearbook"))
+
+        def seen(screen):
+            """The picture's cells as they look (a blank shows no foreground), and the cursor."""
+            return ([[(c.ch, c.bg, c.blink) if c.ch == " " else (c.ch, c.fg, c.bg, c.blink)
+                      for c in row] for row in screen.rows], screen.cursor)
+
+        for term in (None, "screen", "screen-256color", "xterm-256color"):
+            with self.subTest(term=term or "the pane's own"):
+                pictures = []
+                for width, height in ((80, 25), (101, 30)):
+                    s = self.start(data, term=term, width=width, height=height)
+                    wait = lambda what, test: s.wait(lambda sc: test(sc.picture()), what)
+                    shown = [wait("the title screen", lambda p: p.text(23, 21, 1) == "╚")]
+                    s.keys("Space")
+                    shown.append(wait("the main menu", lambda p: p.text(1, 34, 8) == "MARENSIO"))
+                    s.type("3")
+                    shown.append(wait("the echo of 3",
+                                      lambda p: p.text(21, 13 + len(MAIN_PROMPT), 1) == "3"))
+                    screen = s.screen()
+                    top, left = (height - 25) // 2, (width - 80) // 2
+                    for row in range(1, height + 1):
+                        for col in range(1, width + 1):
+                            if top < row <= top + 25 and left < col <= left + 80:
+                                continue
+                            cell = screen.cell(row, col)
+                            where = "row %d, column %d" % (row, col)
+                            self.assertEqual((cell.ch, cell.bg), (" ", BLACK), where)
+                            # Blanks erased in a colour (bce) the capture leaves out.
+                            if term != "xterm-256color":
+                                self.assertFalse(cell.bg_default, "no colour set at " + where)
+                    pictures.append([seen(p.picture()) for p in shown])
+                    s.close()
+                self.assertEqual(pictures[1], pictures[0])
+
     def test_an_8_colour_terminal_gets_bright_colours_as_bold(self):
         data = fixtures.yearbook(self.folder("yearbook"))
         s = self.start(data, term="screen")
