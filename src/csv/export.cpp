@@ -10,6 +10,7 @@
 #include "console/trap.h"
 #include "csv/cells.h"
 #include "program/program.h"
+#include "program/table_columns.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
@@ -22,19 +23,12 @@ using program::kRegisterFile;
 using program::kTableFile;
 using program::kTextFile;
 
-// The line from which a full table has eight value columns; the line before it is the last
-// under `WideBottomBorder`.
-constexpr std::size_t kNarrowFrom = 24;
+// The line from which a full table has eight value columns.
+constexpr std::size_t kNarrowFrom = program::kNarrowFromLine;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kAll = "tutto";
-
-// A numbered error of one of the files of a table, with the name of that file.
-struct TableFailure {
-  int number;
-  std::string file;
-};
 
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
@@ -101,7 +95,8 @@ void Reading(const std::string& file, Step&& step) {
   }
 }
 
-// Opens the two files of `table` as files #1 and #5.
+}  // namespace
+
 void OpenTable(console::Files& files, const TableId& table) {
   files.FileCloseAll();
   const std::string data = DataFileName(table);
@@ -110,7 +105,6 @@ void OpenTable(console::Files& files, const TableId& table) {
   Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
 }
 
-// Writes the table whose files `OpenTable` opened.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
   Rows rows(out, separator);
@@ -120,17 +114,19 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
   files.FileCloseAll();
 }
 
+namespace {
+
 void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
 
 // What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(int number, const std::string& file) {
-  const std::string where = " nella cartella " + console::Printable(CurrentFolder());
+std::string FileProblem(const console::Files& files, int number, const std::string& file) {
+  const std::string where = " nella cartella " + files.Folder();
   switch (number) {
-    case 53:
+    case console::kFileNotFound:
       return "manca il file " + file + where;
-    case 62:
+    case console::kInputPastEnd:
       return "il file " + file + where + " finisce prima del previsto";
-    case 75:
+    case console::kPathAccessError:
       return "non si riesce ad aprire il file " + file + where;
     default:
       return "non si riesce a leggere il file " + file + where + " (errore " +
@@ -145,7 +141,7 @@ bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& 
     scopes::ReadRegister(files, status);
   } catch (const console::TrapError& error) {
     Tell("impossibile esportare " + what + ": " +
-         FileProblem(error.number, "ANAG06 (l'anagrafe delle diocesi)"));
+         FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"));
     return false;
   }
   files.FileClose(kRegisterFile);
@@ -182,10 +178,11 @@ int ExportOne(const std::string& name, char separator, console::FileSystem& syst
     OpenTable(files, *table);
     WriteOpenTable(files, *table, *form, separator, out);
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " + FileProblem(failure.number, failure.file));
+    Tell("impossibile esportare " + what + ": " + FileProblem(files, failure.number, failure.file));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what + " sull'uscita standard: " + FailureReason(failure.error));
+    Tell("impossibile scrivere " + what +
+         " sull'uscita standard: " + console::SystemErrorText(failure.error));
     return 2;
   }
   return 0;
@@ -233,7 +230,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-         FailureReason(failure.error));
+         console::SystemErrorText(failure.error));
     return 2;
   }
   console::Files files(system);
@@ -261,11 +258,11 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
       } catch (const TableFailure& failure) {
         ++failed;
         progress.Tell("tabella " + name +
-                      " non esportata: " + FileProblem(failure.number, failure.file));
+                      " non esportata: " + FileProblem(files, failure.number, failure.file));
       } catch (const WriteFailure& failure) {
         // The folder can take no more: the rest would fail the same way.
         progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-                      FailureReason(failure.error));
+                      console::SystemErrorText(failure.error));
         stopped = true;
         break;
       }
@@ -341,13 +338,6 @@ int Export(const Request& request, console::FileSystem& system) {
   if (LowerCase(*request.name) == kAll)
     return ExportAll(*request.folder, request.folder_path, separator, system);
   return ExportOne(*request.name, separator, system);
-}
-
-void WriteTable(console::Files& files, Form form, char separator, Output& out) {
-  Rows rows(out, separator);
-  AddDataRows(files, form, rows);
-  AddTextRows(files, rows);
-  rows.Flush();
 }
 
 }  // namespace csv

@@ -19,8 +19,6 @@ namespace csv {
 
 // Where the export writes, from the host layer.
 using host::AbsolutePath;
-using host::CurrentFolder;
-using host::FailureReason;
 using host::MakeFolder;
 using host::Output;
 using host::PendingFile;
@@ -52,10 +50,19 @@ bool TakeExportOption(int argc, char** argv, int& i, Request& request);
 // the reasons on standard error.
 int Export(const Request& request, console::FileSystem& system);
 
-// Writes the CSV of the table whose table data file is open as file #1 and whose table text
-// file is open as file #5, both at their start, in `form`, to `out`: line by line, through a
-// buffer of a fixed size. Errors of the files go up as numbered errors; of `out` as
-// `WriteFailure`.
-void WriteTable(console::Files& files, Form form, char separator, Output& out);
+// A numbered error of one of the files of a table, with the name of that file.
+struct TableFailure {
+  int number;
+  std::string file;
+};
+
+// Opens the two files of `table` as files #1 and #5; throws `TableFailure` when one cannot be.
+void OpenTable(console::Files& files, const TableId& table);
+
+// Writes the CSV of `table`, whose files `OpenTable` opened, in `form`, to `out`: line by line,
+// through a buffer of a fixed size, then closes the files. Errors of the files go up as
+// `TableFailure`; of `out` as `WriteFailure`.
+void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
+                    Output& out);
 
 }  // namespace csv

@@ -116,13 +116,8 @@ class FilePrinter final : public PrinterDevice {
     accepted = 0;
     if (handle_ == INVALID_HANDLE_VALUE && !Open()) return PrinterStatus::TimeOut;
     DWORD error = 0;
-    const PrinterStatus status =
-        WriteOverlapped(handle_, bytes, size, accepted, offer_end, limits_.stall, error);
-    if (disk_) offset_ += accepted;
-    return status;
+    return WriteOverlapped(handle_, bytes, size, accepted, offer_end, limits_.stall, error);
   }
-
-  std::uint64_t Offset() const override { return offset_; }
 
  private:
   // Opens the file or port for appending; a file that does not exist is made.
@@ -137,17 +132,12 @@ class FilePrinter final : public PrinterDevice {
     }
     if (h == INVALID_HANDLE_VALUE) return false;
     handle_ = h;
-    disk_ = GetFileType(h) == FILE_TYPE_DISK;
-    LARGE_INTEGER size{};
-    offset_ = disk_ && GetFileSizeEx(h, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
     return true;
   }
 
   std::wstring path_;
   WindowsPrinterLimits limits_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
-  bool disk_ = false;
-  std::uint64_t offset_ = 0;
 };
 
 class CommandPrinter final : public PrinterDevice {

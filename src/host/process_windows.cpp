@@ -1,12 +1,10 @@
-// The process's arguments, standard streams and current folder on Windows.
+// The process's arguments and standard streams on Windows.
 #include "host/process_windows.h"
 
-#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "host/text_windows.h"
@@ -38,11 +36,6 @@ void UseUtf8StandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
   static FoundOutputCodePage found{GetConsoleOutputCP()};
   SetConsoleOutputCP(CP_UTF8);
-}
-
-int EnterFolderByName(const std::string& folder) {
-  if (_wchdir(Wide(folder).c_str()) == 0) return 0;
-  return errno;
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The process on Windows: its arguments in UTF-8, standard output and error that carry UTF-8
-// to a console or a pipe, and the current folder entered by a UTF-8 name.
+// to a console or a pipe.
 #pragma once
 
 #include <string>
@@ -14,8 +14,5 @@ std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv);
 // and a console show them as UTF-8; the console's output code page is given back when the
 // process ends.
 void UseUtf8StandardStreams();
-
-// Makes `folder` (UTF-8) the current folder: 0, or the errno value of the failure.
-int EnterFolderByName(const std::string& folder);
 
 }  // namespace host

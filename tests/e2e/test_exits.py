@@ -421,7 +421,7 @@ class ExitsTest(E2ECase):
     # Under these limits of the address space (KB) the program starts but cannot build what it
     # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
     # under any of them.
-    MEMORY_LIMITS = [4500, 3800, 3100]
+    MEMORY_LIMITS = [3150, 3000]
 
     def skip_under_a_sanitizer(self):
         cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")

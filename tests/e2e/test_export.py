@@ -10,6 +10,7 @@ import io
 import os
 import pty
 import shutil
+import signal
 import subprocess
 
 import harness
@@ -210,6 +211,32 @@ class ExportTableTest(E2ECase):
         self.assertEqual(proc.stderr.decode(), "annuario: impossibile scrivere la tabella N061 "
                          "sull'uscita standard: spazio esaurito\n")
 
+    def test_every_cause_of_a_lost_standard_output_is_told_in_italian(self):
+        # A pipe whose reader has gone (with SIGPIPE ignored, as a parent may leave it) and a
+        # standard output that is not open at all.
+        def closed_pipe():
+            read, write = os.pipe()
+            os.close(read)
+            return write
+
+        def ignoring_sigpipe():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+        for what, stdout, cause in [("a closed pipe", closed_pipe(), "chi legge ha chiuso la pipe"),
+                                    ("no standard output", None, "non è aperta")]:
+            with self.subTest(what):
+                command = [harness.BINARY, "--esporta", "N061"]
+                if stdout is None:
+                    command = ["sh", "-c", 'exec "$@" >&-', "sh", *command]
+                proc = subprocess.run(command, cwd=SAMPLE, stdin=subprocess.DEVNULL,
+                                      stdout=stdout, stderr=subprocess.PIPE, timeout=20,
+                                      preexec_fn=ignoring_sigpipe)
+                if stdout is not None:
+                    os.close(stdout)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr.decode(), "annuario: impossibile scrivere la tabella "
+                                 "N061 sull'uscita standard: %s\n" % cause)
+
 
 class ExportAllTest(E2ECase):
     """`--esporta tutto CARTELLA`."""
@@ -259,6 +286,16 @@ class ExportAllTest(E2ECase):
                          % (len(tables) - 2, len(tables), folder))
         written = [name + ".csv" for name in tables if name not in ("N063", "D0642")]
         self.assertEqual(self.listing(folder), sorted(written), "nothing else, no temporary")
+
+    def test_a_folder_in_the_place_of_a_file_is_told_in_italian(self):
+        folder = os.path.join(self.tmp, "out")
+        os.makedirs(os.path.join(folder, "N061.csv"))
+        proc = export("--esporta", "tutto", folder, cwd=SAMPLE)
+        self.assertEqual(proc.returncode, 2)
+        self.assertTrue(proc.stderr.decode().startswith(
+            "annuario: impossibile scrivere nella cartella %s: è una cartella\n" % folder),
+            proc.stderr.decode())
+        self.assertEqual(self.listing(folder), ["N061.csv"], "no temporary file is left")
 
     def test_the_progress_line_is_shown_on_a_terminal(self):
         master, slave = pty.openpty()
