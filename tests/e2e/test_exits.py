@@ -372,28 +372,36 @@ class ExitsTest(E2ECase):
                 if stdout == subprocess.PIPE:
                     self.assertEqual(proc.stdout, b"")
 
+    def run_untouched(self, preexec_fn=None, **environment):
+        """Runs the program on a terminal of 80x25 of the test's own (a pty) under
+        xterm-256color with the variables `environment` added, and asserts that it wrote
+        nothing on it and left its modes as they were; returns the finished process."""
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        before = termios.tcgetattr(slave)
+        env = dict(os.environ, TERM="xterm-256color", **environment)
+        proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave, stdout=slave,
+                              stderr=subprocess.PIPE, env=env, preexec_fn=preexec_fn, timeout=10)
+        self.assertEqual(termios.tcgetattr(slave), before)
+        os.set_blocking(master, False)
+        try:
+            written = os.read(master, 65536)
+        except BlockingIOError:
+            written = b""
+        self.assertEqual(written, b"", "nothing is written on the terminal")
+        return proc
+
     def test_an_unknown_printer_encoding_is_told_before_the_terminal_is_touched(self):
         # The value as given, and as the message shows it: its control bytes escaped.
         for value, shown in [("latin1", "latin1"),
                              ("\x1b]2;PWNED\x07\x1b[31m", "\\e]2;PWNED\\a\\e[31m")]:
             with self.subTest(shown):
-                master, slave = pty.openpty()
-                self.addCleanup(os.close, master)
-                self.addCleanup(os.close, slave)
-                before = termios.tcgetattr(slave)
-                env = dict(os.environ, ANNUARIO_PRINTER_ENCODING=value, TERM="xterm-256color")
-                proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave,
-                                      stdout=slave, stderr=subprocess.PIPE, env=env, timeout=10)
+                proc = self.run_untouched(ANNUARIO_PRINTER_ENCODING=value)
                 self.assertEqual(proc.returncode, 2)
                 self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=%s "
                                  "sconosciuta (valori ammessi: utf-8, cp437)\n" % shown)
-                self.assertEqual(termios.tcgetattr(slave), before)
-                os.set_blocking(master, False)
-                try:
-                    written = os.read(master, 4096)
-                except BlockingIOError:
-                    written = b""
-                self.assertEqual(written, b"", "nothing is written on the terminal")
 
     def test_help_and_version(self):
         cases = [
@@ -446,28 +454,12 @@ class ExitsTest(E2ECase):
         self.skip_under_a_sanitizer()
         for limit in self.MEMORY_LIMITS:
             with self.subTest(limit):
-                master, slave = pty.openpty()
-                self.addCleanup(os.close, master)
-                self.addCleanup(os.close, slave)
-                fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                before = termios.tcgetattr(slave)
-                env = dict(os.environ, TERM="xterm-256color")
-
                 def limit_memory(kb=limit):
                     resource.setrlimit(resource.RLIMIT_AS, (kb * 1024, kb * 1024))
 
-                proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave,
-                                      stdout=slave, stderr=subprocess.PIPE, env=env,
-                                      preexec_fn=limit_memory, timeout=10)
+                proc = self.run_untouched(preexec_fn=limit_memory)
                 self.assertEqual(proc.returncode, 2)
                 self.assertEqual(proc.stderr.decode(), "annuario: memoria insufficiente\n")
-                self.assertEqual(termios.tcgetattr(slave), before)
-                os.set_blocking(master, False)
-                try:
-                    written = os.read(master, 65536)
-                except BlockingIOError:
-                    written = b""
-                self.assertEqual(written, b"", "nothing is written on the terminal")
 
 
 if __name__ == "__main__":

@@ -135,10 +135,10 @@ class TerminalTest(E2ECase):
         s.wait(lambda sc: sc.line(2) == NARROW_TOP and
                sc.line(24) == fixtures.table_line("N061", 46), "the second page")
 
-    def test_ctrl_z_gives_the_terminal_back_and_fg_draws_the_screen_again(self):
-        # Started from an interactive shell with job control, as a user starts it: there
-        # Ctrl+Z stops the program and `fg` brings it back.
-        data = fixtures.yearbook(self.folder("yearbook"))
+    def from_a_shell(self, data):
+        """Starts the program on `data` from an interactive shell with job control, as a user
+        starts it (there Ctrl+Z stops it and `fg` brings it back), goes to the main menu and
+        types 3; returns the session, that screen and the program's pid."""
         s = self.start(data, binary="/bin/bash",
                        args=["--norc", "--noprofile", "--noediting", "-i"],
                        environment={"PS1": "$ "})
@@ -146,8 +146,11 @@ class TerminalTest(E2ECase):
         s.keys("Enter")
         to_main_menu(s)
         s.type("3")
-        before = wait_prompt(s, 21, 13, MAIN_PROMPT, "3", "the echo of 3")
-        pid = program_under_shell(s)
+        return s, wait_prompt(s, 21, 13, MAIN_PROMPT, "3", "the echo of 3"), \
+            program_under_shell(s)
+
+    def test_ctrl_z_gives_the_terminal_back_and_fg_draws_the_screen_again(self):
+        s, before, pid = self.from_a_shell(fixtures.yearbook(self.folder("yearbook")))
         s.keys("C-z")
         # Stopped, with the terminal as the shell had it: the normal screen, the cursor shown.
         s.wait(lambda sc: not sc.alternate and sc.cursor[2], "the terminal given back")
@@ -175,15 +178,7 @@ class TerminalTest(E2ECase):
         data = fixtures.yearbook(self.folder("yearbook"))
         for what, stop, background in cases:
             with self.subTest(what):
-                s = self.start(data, binary="/bin/bash",
-                               args=["--norc", "--noprofile", "--noediting", "-i"],
-                               environment={"PS1": "$ "})
-                s.type(os.path.abspath(harness.BINARY))
-                s.keys("Enter")
-                to_main_menu(s)
-                s.type("3")
-                before = wait_prompt(s, 21, 13, MAIN_PROMPT, "3", "the echo of 3")
-                pid = program_under_shell(s)
+                s, before, pid = self.from_a_shell(data)
                 if stop == "C-z":
                     s.keys("C-z")
                 else:
