@@ -396,7 +396,7 @@ void Terminal::Wait() {
     // it stop, but asking for it, with the terminal left as the shell has it; continued in the
     // foreground (`fg`) it takes the terminal over again. Where the stop cannot be (SIGTTIN
     // ignored, or no shell to continue the program), a short sleep before looking again.
-    raise(SIGTTIN);
+    if (!InForeground()) raise(SIGTTIN);
     if (!TakenOver() && !TakeBack()) poll(nullptr, 0, kAwayWaitMs);
     return;
   }
