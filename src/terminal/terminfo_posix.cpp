@@ -2,6 +2,7 @@
 #include "terminal/terminfo_posix.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,12 +96,17 @@ class NameTable {
 // or -2 (cancelled).
 bool SoundOffset(std::int32_t offset) { return offset >= -2; }
 
-// Reads the file `path` whole, when it is no larger than a description can be; sets `error`
-// to the errno of a failed open.
+// Reads the file `path` whole, when it is a plain file no larger than a description can be;
+// sets `error` to the errno of a failed open. Nothing else is waited for (a FIFO, a device).
 std::optional<std::string> ReadFile(const std::string& path, int& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = errno;
+    return std::nullopt;
+  }
+  struct stat file {};
+  if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+    close(fd);
     return std::nullopt;
   }
   std::string bytes;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -183,7 +184,11 @@ TEST_F(TerminfoTest, ASoundFileIsLookedForWhereTheLibraryLooks) {
   const terminal::TerminfoLookup found = FindDescription("probe64", kNames);
   ASSERT_TRUE(found.description.has_value());
   EXPECT_EQ(found.description->Number("colors"), 8);
-  for (const char* name : {"", ".", "..", "p/../probe64", "no-such-terminal"}) {
+  // Neither a FIFO nor a folder in the way is waited for or read.
+  std::filesystem::create_directories(corrupt + "/f");
+  ASSERT_EQ(mkfifo((corrupt + "/f/fifo").c_str(), 0600), 0);
+  std::filesystem::create_directories(corrupt + "/d/dir");
+  for (const char* name : {"", ".", "..", "p/../probe64", "no-such-terminal", "fifo", "dir"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(FindDescription(name, kNames).description.has_value());
   }
