@@ -31,7 +31,7 @@ std::string MissingRegisterNote(int number, const std::string& folder) {
   const std::string what = "il file ANAG06 (l'anagrafe delle diocesi) nella cartella " + folder;
   return "annuario: " +
          (number == console::kFileNotFound ? "manca " + what : "non si riesce ad aprire " + what) +
-         "; per un'altra cartella: annuario --dati CARTELLA";
+         "; " + std::string(scopes::kOtherFolderHint);
 }
 
 void TitleScreen(Program& p) {

@@ -394,8 +394,10 @@ class ExitsTest(E2ECase):
 
     def test_help_and_version(self):
         cases = [
-            ("--help", r"\AUso: annuario \[--dati CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
+            ("--help", r"\AUso: annuario \[--dati CARTELLA \| CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
+            ("-h", r"\AUso: annuario "),
             ("--version", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
+            ("-V", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
         ]
         for option, pattern in cases:
             with self.subTest(option):

@@ -179,14 +179,17 @@ class ExportTableTest(E2ECase):
              "trasmesso i dati !\n"),
             ("a missing table", ["--esporta", "R0616"], empty,
              "annuario: impossibile esportare la tabella R0616: manca il file R0616 nella "
-             "cartella %s\n" % os.path.realpath(empty)),
+             "cartella %s; per un'altra cartella: annuario --dati CARTELLA\n"
+             % os.path.realpath(empty)),
             ("a diocese without the register", ["--esporta", "diocesi:1"], empty,
              "annuario: impossibile esportare la tabella D061: manca il file ANAG06 "
-             "(l'anagrafe delle diocesi) nella cartella %s\n" % os.path.realpath(empty)),
+             "(l'anagrafe delle diocesi) nella cartella %s; per un'altra cartella: "
+             "annuario --dati CARTELLA\n" % os.path.realpath(empty)),
             ("no name", ["--esporta"], SAMPLE,
              "annuario: --esporta vuole il nome di una tabella"),
             ("no folder", ["--esporta", "tutto"], SAMPLE,
-             "annuario: --esporta tutto vuole il nome di una cartella\n"),
+             "annuario: --esporta tutto vuole il nome di una cartella; per l'aiuto: "
+             "annuario --help\n"),
             ("a folder that is a file", ["--esporta", "tutto", a_file], SAMPLE,
              "annuario: impossibile scrivere nella cartella %s: esiste già e non è una "
              "cartella\n" % a_file),
@@ -195,7 +198,7 @@ class ExportTableTest(E2ECase):
             ("another separator", ["--esporta", "N061", "--separatore", "|"], SAMPLE,
              "annuario: --separatore vuole ; oppure ,"),
             ("a separator alone", ["--separatore", ","], SAMPLE,
-             "annuario: --separatore vale solo con --esporta\n"),
+             "annuario: --separatore vale solo con --esporta; per l'aiuto: annuario --help\n"),
         ]
         for what, args, cwd, message in cases:
             with self.subTest(what):
