@@ -76,6 +76,11 @@ Display::Display(DisplayStrings strings, Format format, std::size_t max_piece, S
   send_piece_ = std::move(send);
 }
 
+Display::Display(SendRow send) : Display(DisplayStrings{}, Format(), Send()) {
+  // The cells' attribute bytes are the console's own: no pen, no glyphs to choose.
+  send_row_ = std::move(send);
+}
+
 void Display::Flush() {
   if (out_size_ == 0) return;
   if (max_piece_ > 0) {
@@ -306,12 +311,12 @@ void Display::Draw(const console::Screen& screen, const CursorState& cursor) {
     full_redraw_ = true;
   }
   const int width = screen.Width();
-  const int offset = width == 40 ? kNarrowOffset : 0;
-  for (int r = 0; r < kRows; ++r) {
-    Cell* row = frame_[r];
-    std::fill(row, row + offset, kMargin);
-    std::copy_n(&screen.At(r + 1, 1), width, row + offset);
-    std::fill(row + offset + width, row + kMaxColumns, kMargin);
+  const int offset = Compose(screen);
+  if (send_row_) {
+    SendRows();
+    const int col = offset + std::min(std::max(cursor.col, 1), width);
+    cursor_ = CursorState{cursor.row, col, cursor.visible};
+    return;
   }
   if (full_redraw_) ClearAll();
   const int tail = BlankTail();
@@ -320,6 +325,29 @@ void Display::Draw(const console::Screen& screen, const CursorState& cursor) {
   all_ = false;
   full_redraw_ = false;
   PlaceCursor(cursor, offset, width);
+}
+
+int Display::Compose(const console::Screen& screen) {
+  const int width = screen.Width();
+  const int offset = width == 40 ? kNarrowOffset : 0;
+  for (int r = 0; r < kRows; ++r) {
+    Cell* row = frame_[r];
+    std::fill(row, row + offset, kMargin);
+    std::copy_n(&screen.At(r + 1, 1), width, row + offset);
+    std::fill(row + offset + width, row + kMaxColumns, kMargin);
+  }
+  return offset;
+}
+
+void Display::SendRows() {
+  for (int r = 0; r < kRows; ++r) {
+    if (!full_redraw_ && !all_ && std::memcmp(shown_[r], frame_[r], sizeof frame_[r]) == 0)
+      continue;
+    send_row_(r + 1, frame_[r]);
+    std::copy_n(frame_[r], kMaxColumns, shown_[r]);
+  }
+  all_ = false;
+  full_redraw_ = false;
 }
 
 void Display::Notice(int width, int height) {
@@ -340,9 +368,25 @@ void Display::Notice(int width, int height) {
     if (!broken.back().empty()) broken.back() += ' ';
     broken.back() += word;
   }
+  const int top = std::max(0, (height - static_cast<int>(broken.size())) / 2);
+  if (send_row_) {
+    // The same lines in the frame's cells, the rest black spaces.
+    for (auto& row : frame_) std::fill(std::begin(row), std::end(row), kMargin);
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+      const int r = top + static_cast<int>(i);
+      const int x = std::max(0, (width - static_cast<int>(broken[i].size())) / 2);
+      if (r >= kRows) break;
+      for (int k = 0;
+           k < static_cast<int>(broken[i].size()) && x + k < std::min(width, kMaxColumns); ++k)
+        frame_[r][x + k] = Cell{static_cast<std::uint8_t>(broken[i][k]), kMargin.attr};
+    }
+    full_redraw_ = true;
+    SendRows();
+    cursor_.visible = false;
+    return;
+  }
   ClearAll();
   SetPen(kMargin.attr);
-  const int top = std::max(0, (height - static_cast<int>(broken.size())) / 2);
   for (std::size_t i = 0; i < broken.size(); ++i) {
     const int x = std::max(0, (width - static_cast<int>(broken[i].size())) / 2);
     if (max_piece_ > 0) StartPiece(top + static_cast<int>(i) + 1);

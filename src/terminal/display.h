@@ -7,7 +7,9 @@
 // It knows the terminal by the strings of its capabilities alone, which it is given formatted
 // or formats through `format`; it does no input or output of its own. For a console that counts
 // the sequences it is sent as printed text (Wine's), the output can instead be cut into short
-// pieces, each handed over by itself with the row it writes on.
+// pieces, each handed over by itself with the row it writes on; and for a console written cell by
+// cell (the Windows console that shows sequences as text), the same frames go out as rows of
+// cells, only those that changed, with the cursor's place left to the caller.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +63,17 @@ class Display {
   // move is a cup, and the cursor, when shown, is placed by a piece of its own after a frame.
   Display(DisplayStrings strings, Format format, std::size_t max_piece, SendPiece send);
 
+  // Sends frame row `row` (from 1): its 80 cells, character bytes and attribute bytes.
+  using SendRow = std::function<void(int row, const Cell* cells)>;
+  // Output as cells: each frame row that changed is handed over whole; nothing is gathered,
+  // and where the cursor goes is told by `Cursor`.
+  explicit Display(SendRow send);
+  // Where the frame's cursor stands (row and column of the 80x25 frame, from 1) and whether it
+  // is shown, after the last `Draw` or `Notice`.
+  const CursorState& Cursor() const { return cursor_; }
+  // Whether the notice is what the terminal shows.
+  bool NoticeShown() const { return notice_width_ != 0; }
+
   // Gathers the update that brings the terminal to `screen` and `cursor`.
   void Draw(const console::Screen& screen, const CursorState& cursor);
   // Gathers the notice shown while the terminal (`width` x `height`) is smaller than 80x25,
@@ -109,6 +122,10 @@ class Display {
   // cell at or after `tail` to the end of the screen.
   bool DrawRow(int row, int tail);
   void PlaceCursor(const CursorState& cursor, int offset, int width);
+  // Makes the frame of `screen`; the column offset of its first column.
+  int Compose(const console::Screen& screen);
+  // As cells: hands over the frame rows that differ from what is shown.
+  void SendRows();
   // With pieces: sends the piece gathered so far and begins one on row `row`.
   void StartPiece(int row);
   // With pieces: how many characters the piece gathered so far holds.
@@ -124,6 +141,8 @@ class Display {
   Send send_;
   std::size_t max_piece_ = 0;  // with pieces: the most characters of one, 0 without
   SendPiece send_piece_;
+  SendRow send_row_;
+  CursorState cursor_;           // where the last frame's cursor stands
   int piece_row_ = 1;            // the row the piece gathered so far writes on
   unsigned pieces_started_ = 0;  // counts the pieces begun, to see whether any came since ...
   unsigned cursor_piece_ = 0;    // ... the cursor was placed

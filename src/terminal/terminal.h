@@ -19,7 +19,8 @@
 //     without colours), blink; the notice while the terminal is smaller than 80x25;
 //   - it sets the terminal modes with termios (raw input, Ctrl+C, Ctrl+\ and Ctrl+Z kept as
 //     signals), reads keys with read and poll and decodes them with the tables of
-//     terminal/keys.h, plays the tone queue on the bell, keeps Ctrl+C as a break request,
+//     terminal/keys.h, plays the tone queue on the bell, keeps Ctrl+C as a break request
+//     (which ends the program at once while the notice is shown),
 //     follows changes of size (SIGWINCH, TIOCGWINSZ) with a full redraw, also while a printout
 //     runs, and gives the terminal back as it was found on every way out (terminal/takeover.h).
 // One `Terminal` at a time.

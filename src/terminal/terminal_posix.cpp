@@ -326,6 +326,10 @@ std::string Terminal::Poll() {
 void Terminal::Wait() {
   if (!TakenOver()) return;
   Present();
+  // Ctrl+C while the terminal is too small for the screen ends the program: nothing is printed
+  // that would honour the request.
+  if (display_->NoticeShown() && host::TakeEvents(host::kBreakEvent) != 0)
+    throw console::ProgramEnd{};
   if (!keys_defined_) DefineKeys();  // while the first screen is being looked at
   for (;;) {
     if (put_back_ || in_at_ < in_.size()) return;

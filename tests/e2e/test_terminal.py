@@ -219,6 +219,23 @@ class TerminalTest(E2ECase):
         s.keys("Space")
         wait_main_menu(s)
 
+    def test_ctrl_c_at_the_notice_ends_the_program(self):
+        # At start and after a shrink during the main menu: nothing is printed while the
+        # notice is shown, so the request ends the program then and there.
+        data = fixtures.yearbook(self.folder("yearbook"))
+        s = self.start(data, width=70, height=20)
+        s.wait_anywhere(notice(70, 20))
+        s.keys("C-c")
+        s.resize(80, 25)
+        self.assert_ended_cleanly(s, 0)
+        s.close()
+        s = self.start(data)
+        to_main_menu(s)
+        s.resize(60, 20)
+        s.wait_anywhere(notice(60, 20))
+        s.keys("C-c")
+        self.assertEqual(s.wait_exit(), 0, s.stderr())
+
     def test_the_title_screens_margins_are_black(self):
         data = fixtures.yearbook(self.folder("yearbook"))
         for term in (None, "screen-256color", "screen"):

@@ -433,3 +433,68 @@ TEST(DisplayPieces, TheCursorIsPlacedByAPieceOfItsOwn) {
 }
 
 }  // namespace
+
+// The display as cells: the frame rows that are handed over, each as its text and attributes.
+struct CellRig {
+  CellRig()
+      : display([this](int row, const console::Cell* cells) {
+          std::string text;
+          for (int c = 0; c < 80; ++c) text += static_cast<char>(cells[c].ch);
+          rows.push_back(std::to_string(row) + ":" + text);
+          attrs.push_back(std::vector<std::uint8_t>());
+          for (int c = 0; c < 80; ++c) attrs.back().push_back(cells[c].attr);
+        }) {
+    screen.Reset(80, kGrey);
+  }
+  void Draw(const CursorState& cursor = {}) {
+    rows.clear();
+    attrs.clear();
+    display.Draw(screen, cursor);
+  }
+  std::vector<std::string> rows;
+  std::vector<std::vector<std::uint8_t>> attrs;
+  terminal::Display display;
+  Screen screen;
+};
+
+TEST(DisplayCells, ChangedRowsWholeTheTitleBetweenMarginsTheCursorAndTheNotice) {
+  CellRig rig;
+  rig.Draw();
+  EXPECT_EQ(rig.rows.size(), 25u) << "the first frame is written whole";
+  rig.Draw();
+  EXPECT_TRUE(rig.rows.empty()) << "nothing changed";
+
+  // One cell changed: its row alone, with the attribute bytes as they are (blink included).
+  rig.screen.At(3, 5) = console::Cell{'x', 0x9E};
+  rig.Draw(CursorState{3, 6, true});
+  ASSERT_EQ(rig.rows.size(), 1u);
+  EXPECT_EQ(rig.rows[0], "3:    x" + std::string(75, ' '));
+  EXPECT_EQ(rig.attrs[0][4], 0x9E);
+  EXPECT_EQ(rig.display.Cursor().row, 3);
+  EXPECT_EQ(rig.display.Cursor().col, 6);
+  EXPECT_TRUE(rig.display.Cursor().visible);
+
+  // The 40-column title: on columns 21-60, black spaces around it, the cursor moved with it.
+  rig.screen.Reset(40, 0x4E);
+  rig.screen.At(1, 1) = console::Cell{'A', 0x4E};
+  rig.Draw(CursorState{1, 2, false});
+  ASSERT_EQ(rig.rows.size(), 25u);
+  EXPECT_EQ(rig.rows[0], "1:" + std::string(20, ' ') + "A" + std::string(59, ' '));
+  EXPECT_EQ(rig.attrs[0][19], 0x07);
+  EXPECT_EQ(rig.attrs[0][20], 0x4E);
+  EXPECT_EQ(rig.attrs[0][60], 0x07);
+  EXPECT_EQ(rig.display.Cursor().col, 22);
+  EXPECT_FALSE(rig.display.Cursor().visible);
+
+  // The notice in a window of 40x10, every row again; then the screen again, whole.
+  rig.rows.clear();
+  rig.display.Notice(40, 10);
+  ASSERT_EQ(rig.rows.size(), 25u);
+  EXPECT_TRUE(rig.display.NoticeShown());
+  EXPECT_EQ(rig.rows[4], "5:  Il terminale deve avere almeno 80x25" + std::string(42, ' '));
+  EXPECT_EQ(rig.rows[5], "6:         caratteri (ora 40x10)" + std::string(50, ' '));
+  EXPECT_FALSE(rig.display.Cursor().visible);
+  rig.Draw();
+  EXPECT_EQ(rig.rows.size(), 25u);
+  EXPECT_FALSE(rig.display.NoticeShown());
+}
