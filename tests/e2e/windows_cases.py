@@ -503,6 +503,9 @@ class LeggimiTest(WindowsCase):
         "annuario --diocesi roma",
         "annuario --help",
         "set ANNUARIO_CONSOLE=celle",
+        "annuario --esporta diocesi:42 > napoli.csv",
+        "annuario --esporta tutto C:\\tabelle",
+        "annuario --esporta tutto C:\\dati --formato lungo",
         "set ANNUARIO_PRINTER=@Stampante ufficio",
         "set ANNUARIO_PRINTER=C:\\stampe\\ultima.txt",
         "annuario",
@@ -541,6 +544,22 @@ class LeggimiTest(WindowsCase):
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
             self.assertEqual(done.returncode, 0, args)
             self.assertTrue(done.stdout.endswith(b"\n") and len(done.stdout) > 20, done.stdout)
+
+    def test_the_exports(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        tables, data = self.drive_c("tabelle"), self.drive_c("dati")
+        run = dict(cwd=self.yearbook, timeout=120, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42"], **run)
+        self.assertEqual((one.returncode, one.stderr), (0, b""))
+        self.assertTrue(one.stdout.startswith(b"\xef\xbb\xbfANNUARIO 2006"), one.stdout[:80])
+        for args, folder, names in ((["C:\\tabelle"], tables, 239),
+                                    (["C:\\dati", "--formato", "lungo"], data, 2)):
+            done = subprocess.run([WINE_RUN, exe, "--esporta", "tutto"] + args, **run)
+            self.assertEqual((done.returncode, done.stderr), (0, b""), args)
+            self.assertEqual(len(os.listdir(folder)), names, args)
+        self.assertEqual(sorted(os.listdir(data)), ["annuario.csv", "datapackage.json"])
+        self.assertIn("indice.csv", os.listdir(tables))
 
     def test_the_cells_forced(self):
         windows = self.start_windows(environment={"ANNUARIO_CONSOLE": "celle"})
