@@ -1,9 +1,10 @@
 // Usage: Display d(strings, format, send); d.Draw(screen, cursor); d.Flush();
 //
 // What turns frames into terminal output: it keeps the screen the terminal shows as a value
-// (25 rows of 80 cells from the top-left corner), makes each new frame from a console screen
-// (the 40-column title on terminal columns 21-60 between black margins), and gathers only the
-// cells that differ, with the cursor moves, colours and attributes they need, for one write.
+// (25 rows of 80 cells, in the middle of a larger terminal, with black margins around them on
+// every terminal), makes each new frame from a console screen (the 40-column title on the
+// picture's columns 21-60 between black margins), and gathers only the cells that differ, with
+// the cursor moves, colours and attributes they need, for one write.
 // It knows the terminal by the strings of its capabilities alone, which it is given formatted
 // or formats through `format`; it does no input or output of its own. For a console that counts
 // the sequences it is sent as printed text (Wine's), the output can instead be cut into short
@@ -74,6 +75,10 @@ class Display {
   // Whether the notice is what the terminal shows.
   bool NoticeShown() const { return notice_width_ != 0; }
 
+  // Tells the terminal's size (80x25 until told): a terminal at least that large shows the
+  // picture in its middle, the half cell left over above and on the left; a new size is drawn
+  // anew.
+  void Resize(int width, int height);
   // Gathers the update that brings the terminal to `screen` and `cursor`.
   void Draw(const console::Screen& screen, const CursorState& cursor);
   // Gathers the notice shown while the terminal (`width` x `height`) is smaller than 80x25,
@@ -115,6 +120,14 @@ class Display {
   // Whether `cell` can be made by erasing: a blank whose style is only colours, on a terminal
   // whose erased cells take the background colour.
   bool Erasable(const Cell& cell) const;
+  // Whether erasing with `cell` past the picture (el, ed) leaves the margins as they must be:
+  // there are none, or it is as black.
+  bool ErasesAsMargin(const Cell& cell) const;
+  // After a clear: the margins around the picture written as black spaces, where the clear
+  // did not leave them so.
+  void DrawMargins();
+  // Gathers `count` black spaces from terminal row `row`, column `col` (from 0).
+  void PutMarginRun(int row, int col, int count);
   // Where the run of one erasable blank that ends the frame begins (row * 80 + column, from
   // 0); 2000 when there is none or nothing to erase it with.
   int BlankTail() const;
@@ -160,6 +173,11 @@ class Display {
   int at_row_ = 0, at_col_ = 0;  // where the cursor is, 0 when not known
   int pen_ = -1;                 // the attribute byte the terminal writes in, -1 after sgr0
   bool cursor_shown_ = false;
+  int width_ = console::kMaxColumns, height_ = console::kRows;  // the terminal's size
+  int top_ = 0, left_ = 0;  // where the picture stands: the cells above it and on its left
+  // Whether the picture's bottom-right cell cannot be written without a scroll: it is the
+  // terminal's and the terminal scrolls there.
+  bool corner_scrolls_ = false;
 
   char out_[64 * 1024];
   std::size_t out_size_ = 0;

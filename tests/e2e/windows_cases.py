@@ -199,6 +199,31 @@ class ConsoleTest(WindowsCase):
         windows.keys("C-c")
         self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
 
+    def test_a_larger_window_shows_the_picture_in_its_middle_as_on_linux(self):
+        width, height = 101, 30
+        linux = self.start(self.yearbook, binary=harness.LINUX_BINARY, width=width,
+                           height=height)
+        windows = self.start(self.yearbook, binary=WINE_RUN, width=width, height=height,
+                             args=[os.path.join(self.yearbook, "annuario.exe")],
+                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+        title = lambda s: s.picture().text(22, 23, len(harness.TITLE_KEY_TEXT)) == \
+            harness.TITLE_KEY_TEXT
+        expected = linux.wait(title, "the title screen")
+        try:
+            windows.wait(lambda s: title(s) and cells(s.picture()) == cells(expected.picture()),
+                         "the title screen", timeout=WINDOWS_TIMEOUT)
+        except AssertionError:
+            self.fail("the title screen differs:\n%s\nWindows:\n%s" % (
+                differences(expected.picture(), windows.last.picture()), windows.last.dump()))
+        screen = windows.last
+        top, left = (height - 25) // 2, (width - 80) // 2
+        for row in range(1, height + 1):
+            for col in range(1, width + 1):
+                if not (top < row <= top + 25 and left < col <= left + 80):
+                    cell = screen.cell(row, col)
+                    self.assertEqual((cell.ch, cell.bg), (" ", harness.BLACK),
+                                     "row %d, column %d" % (row, col))
+
     def test_a_refused_code_sounds_a_tone(self):
         windows = self.start_windows()
         to_main_menu_within(windows, WINDOWS_TIMEOUT)
