@@ -92,8 +92,16 @@ std::string FileProblem(const console::Files& files, int number, const std::stri
   }
 }
 
-std::string Problem(const console::Files& files, const TableFailure& failure) {
-  return failure.words.empty() ? FileProblem(files, failure.number, failure.file) : failure.words;
+// `problem` with the hint for a file that was not found, when it may be in another folder.
+std::string Hinted(const std::string& problem, bool not_found) {
+  return not_found ? problem + "; " + std::string(scopes::kOtherFolderHint) : problem;
+}
+
+// The problem of `failure`; with the hint for a file that was not found when `hinted`.
+std::string Problem(const console::Files& files, const TableFailure& failure, bool hinted) {
+  if (!failure.words.empty()) return failure.words;
+  const std::string problem = FileProblem(files, failure.number, failure.file);
+  return hinted ? Hinted(problem, failure.opening) : problem;
 }
 
 // Why a write failed, in words.
@@ -108,10 +116,8 @@ std::optional<TableFailure> Incomplete(const console::Files& files, const std::s
                                        std::size_t lines, std::size_t needed) {
   if (lines >= needed) return std::nullopt;
   if (lines == 0)
-    return TableFailure{
-        .number = console::kInputPastEnd,
-        .file = file,
-        .words = "il file " + file + " nella cartella " + files.Folder() + " è vuoto"};
+    return TableFailure{console::kInputPastEnd, file, false,
+                        "il file " + file + " nella cartella " + files.Folder() + " è vuoto"};
   return TableFailure{console::kInputPastEnd, file};
 }
 
@@ -209,11 +215,6 @@ std::string CellByCell(const TableId& table, const model::Misfit& misfit) {
   return "tabella " + DataFileName(table) + " esportata cella per cella: " + misfit.reason;
 }
 
-// `problem` with the hint for a file that was not found, when it may be in another folder.
-std::string Hinted(const std::string& problem, bool not_found) {
-  return not_found ? problem + "; " + std::string(scopes::kOtherFolderHint) : problem;
-}
-
 // Reads the diocese register into `status`; false, with the reason told, when it cannot.
 bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& status,
                 const std::string& what) {
@@ -263,7 +264,8 @@ void WriteTableWorkbook(console::Files& files, const TableId& table, Form form) 
   if (read.misfit) Tell(CellByCell(table, *read.misfit));
 }
 
-int ExportOne(const std::string& name, char separator, Format format, console::FileSystem& system) {
+int ExportOne(const std::string& name, char separator, options::Format format,
+              console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
   if (!table) {
     Tell("--esporta: nessuna tabella si chiama \"" + console::Printable(name) +
@@ -291,7 +293,7 @@ int ExportOne(const std::string& name, char separator, Format format, console::F
   }
   try {
     OpenTable(files, *table);
-    if (format == Format::kLong) {
+    if (format == options::Format::kLong) {
       WriteLongTable(files, *table, *form, separator);
     } else if (format == Format::kWorkbook) {
       WriteTableWorkbook(files, *table, *form);
@@ -300,10 +302,7 @@ int ExportOne(const std::string& name, char separator, Format format, console::F
       WriteOpenTable(files, *table, *form, separator, out);
     }
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " +
-         (failure.words.empty()
-              ? Hinted(FileProblem(files, failure.number, failure.file), failure.opening)
-              : failure.words));
+    Tell("impossibile esportare " + what + ": " + Problem(files, failure, true));
     return 2;
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere " + what + " sull'uscita standard: " + Reason(failure));
@@ -508,7 +507,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     };
     std::unique_ptr<Sink> sink;
     try {
-      if (format == Format::kLong)
+      if (format == options::Format::kLong)
         sink = std::make_unique<LongFile>(path, separator);
       else if (format == Format::kWorkbook)
         sink = std::make_unique<WorkbookFile>(path);
@@ -530,7 +529,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
         ++done;
       } catch (const TableFailure& failure) {
         ++failed;
-        progress.Tell("tabella " + name + " non esportata: " + Problem(files, failure));
+        progress.Tell("tabella " + name + " non esportata: " + Problem(files, failure, false));
       } catch (const WriteFailure& failure) {
         folder_failure(failure);
         break;

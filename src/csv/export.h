@@ -1,9 +1,10 @@
-// `annuario --esporta`: a table of the yearbook as CSV on standard output, or every table as
-// NOME.csv files in a folder, without a terminal. A table's CSV is its heading as the first
-// row, then one row per line that holds cells (rule lines left out) and, where a full table
-// goes from its five value columns to its eight, an empty row; then the fields of its table
-// text file, one per row. UTF-8 with a byte-order mark and ";" between fields, or "," without
-// the mark.
+// `annuario --esporta`: a table of the yearbook as CSV on standard output, or every table into a
+// folder, without a terminal. In the form of the pages a table's CSV is its heading as the
+// first row, then one row per line that holds cells (rule lines left out) and, where a full
+// table goes from its five value columns to its eight, an empty row; then the fields of its
+// table text file, one per row; every table goes into NOME.csv, with the index indice.csv. In
+// the long form (csv/long.h) every table goes into annuario.csv, with its datapackage.json.
+// UTF-8 with a byte-order mark and ";" between fields, or "," without the mark.
 #pragma once
 
 #include <optional>
@@ -45,7 +46,7 @@ struct TableFailure {
   int number;
   std::string file;
   bool opening = false;
-  std::string words = {};  // the problem in words, where no number tells it
+  std::string words = {};
 };
 
 // Opens the two files of `table` as files #1 and #5; throws `TableFailure` when one cannot be.

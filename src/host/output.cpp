@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "host/file_system.h"
-#include "host/temporary.h"
 #include "host/standard_text.h"
+#include "host/temporary.h"
 
 namespace host {
 

@@ -575,38 +575,28 @@ class LeggimiTest(WindowsCase):
 
     def test_the_exports(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
-        drive = os.path.join(os.environ["WINEPREFIX"], "drive_c")
-        for folder in ("tabelle", "dati", "fogli"):
-            self.assertFalse(os.path.exists(os.path.join(drive, folder)), folder)
-            self.addCleanup(shutil.rmtree, os.path.join(drive, folder), True)
-        here = self.folder("exports")
-        cases = [
-            # the arguments, the file standard output goes to, what then stands in the folder
-            (["--esporta", "diocesi:42"], "napoli.csv", None),
-            (["--esporta", "tutto", "C:\\tabelle"], None, ("tabelle", "indice.csv")),
-            (["--esporta", "tutto", "C:\\dati", "--formato", "lungo"], None,
-             ("dati", "datapackage.json")),
-            (["--esporta", "tutto", "C:\\fogli", "--formato", "xlsx"], None,
-             ("fogli", "annuario.xlsx")),
-            (["--esporta", "diocesi:42", "--formato", "xlsx"], "napoli.xlsx", None),
-        ]
-        for args, output, made in cases:
-            with self.subTest(args=args):
-                out = open(os.path.join(here, output), "wb") if output else subprocess.PIPE
-                try:
-                    done = subprocess.run([WINE_RUN, exe] + args, cwd=self.yearbook, timeout=120,
-                                          stdin=subprocess.DEVNULL, stdout=out,
-                                          stderr=subprocess.PIPE)
-                finally:
-                    if output:
-                        out.close()
-                self.assertEqual((done.returncode, done.stderr), (0, b""), args)
-                if output:
-                    self.assertGreater(os.path.getsize(os.path.join(here, output)), 1000)
-                else:
-                    self.assertIn(made[1], os.listdir(os.path.join(drive, made[0])))
-        with open(os.path.join(here, "napoli.xlsx"), "rb") as f:
-            self.assertEqual(f.read(4), b"PK\x03\x04", "a workbook")
+        tables, data, sheets = self.drive_c("tabelle"), self.drive_c("dati"), self.drive_c("fogli")
+        run = dict(cwd=self.yearbook, timeout=120, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42"], **run)
+        self.assertEqual((one.returncode, one.stderr), (0, b""))
+        self.assertTrue(one.stdout.startswith(b"\xef\xbb\xbfANNUARIO 2006"), one.stdout[:80])
+        for args, folder, names in ((["C:\\tabelle"], tables, 239),
+                                    (["C:\\dati", "--formato", "lungo"], data, 2)):
+            done = subprocess.run([WINE_RUN, exe, "--esporta", "tutto"] + args, **run)
+            self.assertEqual((done.returncode, done.stderr), (0, b""), args)
+            self.assertEqual(len(os.listdir(folder)), names, args)
+        self.assertEqual(sorted(os.listdir(data)), ["annuario.csv", "datapackage.json"])
+        self.assertIn("indice.csv", os.listdir(tables))
+        done = subprocess.run([WINE_RUN, exe, "--esporta", "tutto", "C:\\fogli", "--formato",
+                               "xlsx"], **run)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(os.listdir(sheets), ["annuario.xlsx"])
+        # One table's workbook, on standard output redirected to a file.
+        one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42", "--formato", "xlsx"],
+                             **run)
+        self.assertEqual((one.returncode, one.stderr), (0, b""))
+        self.assertTrue(one.stdout.startswith(b"PK\x03\x04"), one.stdout[:80])
 
     def test_the_cells_forced(self):
         windows = self.start_windows(environment={"ANNUARIO_CONSOLE": "celle"})
