@@ -26,7 +26,9 @@ ALLOWED = {
     "model": {"console", "program", "scopes", "model"},
     # The export is a front end of the command line, as the terminal is, and writes through
     # the host.
-    "csv": {"console", "host", "program", "scopes", "model", "csv"},
+    # The pages of the web edition, written from the model of a table.
+    "web": {"console", "program", "scopes", "model", "web"},
+    "csv": {"console", "host", "program", "scopes", "model", "web", "csv"},
 }
 # The host layer holds every call of the operating system; the terminal front end drives the
 # terminal itself.
