@@ -340,12 +340,15 @@ std::string Escape(std::string_view text) {
 }
 
 std::string ItalianFigure(std::int64_t figure) {
-  const bool negative = figure < 0;
-  std::string digits = std::to_string(negative ? -static_cast<std::uint64_t>(figure)
-                                               : static_cast<std::uint64_t>(figure));
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
-  if (negative) digits.insert(digits.begin(), '-');
-  return digits;
+  const std::uint64_t magnitude = figure < 0 ? 0 - static_cast<std::uint64_t>(figure)
+                                             : static_cast<std::uint64_t>(figure);
+  const std::string digits = std::to_string(magnitude);
+  std::string out = figure < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
 }
 
 std::string PageName(const TableId& table) { return model::DataFileName(table) + ".html"; }
