@@ -36,9 +36,10 @@ ul.ambiti, ul.diocesi { columns: 16rem; column-gap: 2rem; padding-left: 1.25rem;
 .filtro label { display: block; font-weight: bold; }
 .filtro input { font: inherit; padding: .25rem .4rem; width: 100%; max-width: 24rem;
   border: 1px solid #5a5a5a; }
-.grafico { margin: 1rem 0 2rem; }
-.grafico figcaption { font-weight: bold; }
-.grafico svg { display: block; width: 100%; max-width: 36rem; height: auto; }
+.grafico { margin: 1rem 0 2rem; display: flex; flex-wrap: wrap; gap: 0 2rem;
+  align-items: flex-start; }
+.grafico figcaption { flex-basis: 100%; font-weight: bold; }
+.grafico svg { display: block; flex: 1 1 20rem; max-width: 36rem; height: auto; }
 .grafico rect { fill: #2a5d9f; }
 .grafico text { font-size: 12px; fill: #1b1b1b; }
 .grafico .etichetta { text-anchor: end; }
