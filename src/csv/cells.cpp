@@ -39,20 +39,57 @@ std::string CleanNumber(std::string_view cell) {
   return digits;
 }
 
-void AppendField(std::string& out, std::string_view text, char separator) {
+bool BeginsLikeFormula(std::string_view text) {
+  if (text.empty()) return false;
+  // The glyphs of a tab and a carriage return byte, as a table's cell is written.
+  static const std::string tab = console::Cp437ToUtf8("\t");
+  static const std::string carriage_return = console::Cp437ToUtf8("\r");
+  if (text.starts_with(tab) || text.starts_with(carriage_return)) return true;
+  switch (text.front()) {
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    case '-':
+      break;
+    default:
+      return false;
+  }
+  // A minus before a number, or alone, is no formula.
+  const std::string_view rest = text.substr(1);
+  return !rest.empty() && !IsGroupedWholeNumber(text) &&
+         !std::all_of(rest.begin(), rest.end(), IsDigit);
+}
+
+void AppendText(std::string& out, std::string_view text, char separator) {
   const bool quoted =
-      text.find(separator) != std::string_view::npos || text.find('"') != std::string_view::npos;
+      text.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string_view::npos;
   if (quoted) out += '"';
+  if (BeginsLikeFormula(text)) out += '\'';
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+}
+
+void AppendField(std::string& out, std::string_view text, char separator) {
+  thread_local std::string utf8;
+  utf8.clear();
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80 && byte >= 0x20 && byte != 0x7F) {
-      out += c;
-      if (c == '"') out += '"';
-    } else {
-      console::AppendUtf8(console::Cp437ToUnicode(byte), out);
-    }
+    if (byte < 0x80 && byte >= 0x20 && byte != 0x7F)
+      utf8 += c;
+    else
+      console::AppendUtf8(console::Cp437ToUnicode(byte), utf8);
   }
-  if (quoted) out += '"';
+  AppendText(out, utf8, separator);
 }
 
 void AppendRow(std::string& out, std::span<const std::string_view> cells, char separator,

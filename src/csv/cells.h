@@ -25,10 +25,19 @@ using model::TrimBlanks;
 // thousands points ("1.204", "-12.345.678") as plain digits; any other text as it is.
 std::string CleanNumber(std::string_view cell);
 
-// Appends the code-page-437 `text` to `out` in UTF-8 as one CSV field: enclosed in double
-// quotes, with each double quote doubled, when it holds `separator` or a double quote. Each
-// byte becomes the glyph the screen shows for it, so a control byte becomes its picture and
-// no line end can stand inside a field.
+// Whether the UTF-8 `text`, written as a field, would begin like a spreadsheet's formula: with
+// "=", "+", "-", "@", a tab or a carriage return (or the glyph the screen shows for a tab or a
+// carriage return byte of a table); a number ("-12", "1.204") and the symbol "-" alone do not.
+bool BeginsLikeFormula(std::string_view text);
+
+// Appends the UTF-8 `text` to `out` as one CSV field: after a "'" when it begins like a formula
+// (so that a spreadsheet shows it as text and runs nothing); enclosed in double quotes, with
+// each double quote doubled, when it holds `separator`, a double quote or a line end.
+void AppendText(std::string& out, std::string_view text, char separator);
+
+// Appends the code-page-437 `text` to `out` in UTF-8 as one CSV field, as `AppendText` does.
+// Each byte becomes the glyph the screen shows for it, so a control byte becomes its picture
+// and no line end can stand inside a field.
 void AppendField(std::string& out, std::string_view text, char separator);
 
 // Appends one row: the fields of `cells` (each cleaned by `CleanNumber` first when `figures`),

@@ -29,15 +29,21 @@ using host::StandardOutput;
 using host::WriteFailure;
 using host::WriteStandardError;
 
+// The forms of the export: the rows of the pages, one file per table; or the long form, one row
+// per figure.
+enum class Format { kTables, kLong };
+
 // What the command line asked for.
 struct Request {
   std::optional<std::string> name;    // NOME, or "tutto"
   std::optional<std::string> folder;  // CARTELLA of "tutto", as typed
   std::string folder_path;            // the same, absolute from where the program started
   std::optional<char> separator;      // from --separatore
+  Format format = Format::kTables;    // from --formato
+  bool format_given = false;
 
   // Whether any export option was given.
-  bool Given() const { return name || separator; }
+  bool Given() const { return name || separator || format_given; }
 };
 
 // Whether `arg` is an option of the export (--esporta, --separatore, with "=" or without).

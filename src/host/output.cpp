@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "console/messages.h"
+#include "host/temporary.h"
 
 namespace host {
 
@@ -31,16 +32,6 @@ std::wstring Wide(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
 }
 #endif
-
-// Makes the file `path` anew for writing; its descriptor, or -1 with errno set.
-int CreateFile(const std::string& path) {
-#ifdef _WIN32
-  return _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                _S_IREAD | _S_IWRITE);
-#else
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-#endif
-}
 
 // Writes all of `bytes` to `fd`; throws `WriteFailure` when it cannot.
 void WriteAll(int fd, std::string_view bytes) {
@@ -79,23 +70,30 @@ std::string FailureReason(int error) {
   }
 }
 
+std::string FailureReason(const WriteFailure& failure) {
+  return failure.words.empty() ? FailureReason(failure.error) : std::string(failure.words);
+}
+
 void StandardOutput::Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 PendingFile::PendingFile(const std::string& folder, const std::string& name)
     : final_(folder + "/" + name) {
-  // Hidden, and apart from any other export running at the same time.
-  temporary_ = folder + "/." + name + "." + std::to_string(getpid()) + ".tmp";
-  fd_ = CreateFile(temporary_);
-  if (fd_ < 0) throw WriteFailure{errno};
+  int error = 0;
+  fd_ = CreateTemporary(folder, name, temporary_, error);
+  if (fd_ < 0) throw NoFileIn(folder, error);
+  RemoveOnSignal(temporary_, fd_);
 }
 
 PendingFile::~PendingFile() {
+  // No signal closes the descriptor once it is closed here.
+  if (fd_ >= 0 && !temporary_.empty()) RemoveOnSignal(temporary_, -1);
   if (fd_ >= 0) close(fd_);
 #ifdef _WIN32
   if (!temporary_.empty()) _wunlink(Wide(temporary_).c_str());
 #else
   if (!temporary_.empty()) unlink(temporary_.c_str());
 #endif
+  if (!temporary_.empty()) KeepOnSignal();
 }
 
 void PendingFile::Write(std::string_view bytes) { WriteAll(fd_, bytes); }
@@ -103,6 +101,7 @@ void PendingFile::Write(std::string_view bytes) { WriteAll(fd_, bytes); }
 void PendingFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
+  RemoveOnSignal(temporary_, -1);
   if (close(fd) != 0) throw WriteFailure{errno};
 #ifdef _WIN32
   // The C runtime's rename keeps a file that is there already; this one replaces it.
@@ -113,6 +112,7 @@ void PendingFile::Commit() {
   if (rename(temporary_.c_str(), final_.c_str()) != 0) throw WriteFailure{errno};
 #endif
   temporary_.clear();
+  KeepOnSignal();
 }
 
 void MakeFolder(const std::string& folder) {
@@ -130,11 +130,8 @@ void MakeFolder(const std::string& folder) {
   const int error = errno;
 #endif
   struct stat st;
-  if (error == EEXIST) {
-    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-    throw WriteFailure{EEXIST};
-  }
-  throw WriteFailure{error};
+  if (error == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  throw NoFolder(folder, error);
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -143,7 +140,8 @@ std::string AbsolutePath(const std::string& path) {
   // A drive (C:...) or a share (\\server\...).
   if ((path.size() >= 2 && path[1] == ':') || path.starts_with('\\')) return path;
 #endif
-  return CurrentFolder() + "/" + path;
+  const std::string current = CurrentFolder();
+  return current == "." ? std::string() : current + "/" + path;
 }
 
 std::string CurrentFolder() {

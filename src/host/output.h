@@ -8,13 +8,16 @@
 
 namespace host {
 
-// A write that failed, with the system's error number.
+// A write that failed, with the system's error number, and the cause in words where the number
+// alone would mislead (a symbolic link to nothing, a folder that takes no new files).
 struct WriteFailure {
   int error;
+  std::string_view words = {};
 };
 
 // Why a write or a folder failed, in words.
 std::string FailureReason(int error);
+std::string FailureReason(const WriteFailure& failure);
 
 class Output {
  public:
@@ -30,8 +33,10 @@ class StandardOutput : public Output {
 };
 
 // A file being written in `folder` under a temporary name, beside the final `name`: `Commit`
-// gives it its name; a file that is not committed is removed when the object goes, so that no
-// part of a file ever stands under its final name.
+// gives it its name; a file that is not committed is removed when the object goes, or when a
+// Ctrl+C, SIGTERM or SIGHUP ends the program meanwhile, so that no part of a file ever stands
+// under its final name nor stays behind. The temporary name cannot be guessed and is made
+// anew, so that nothing planted in the folder (a symbolic link above all) is ever written.
 class PendingFile : public Output {
  public:
   // Creates the temporary file; throws `WriteFailure` when it cannot.
@@ -54,7 +59,8 @@ class PendingFile : public Output {
 // cannot, or when `folder` is there but is no folder.
 void MakeFolder(const std::string& folder);
 
-// `path` as an absolute path: relative ones are taken from the current directory now.
+// `path` as an absolute path: relative ones are taken from the current directory now; empty
+// for a relative one when the current directory cannot be named (it was removed).
 std::string AbsolutePath(const std::string& path);
 
 // The current directory, or "." when it cannot be named.

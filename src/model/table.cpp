@@ -243,19 +243,19 @@ Table MakeTable(std::span<const std::string> data, std::span<const std::string> 
   return table;
 }
 
-Table ReadTable(console::Files& files, Form form) {
-  std::vector<std::string> data;
-  std::vector<std::string> text;
+std::vector<std::string> ReadAllLines(console::Files& files, int number) {
+  std::vector<std::string> lines;
   std::string line;
-  while (!files.FileAtEnd(program::kTableFile)) {
-    files.FileReadLine(program::kTableFile, line);
-    data.push_back(line);
+  while (!files.FileAtEnd(number)) {
+    files.FileReadLine(number, line);
+    lines.push_back(line);
   }
-  while (!files.FileAtEnd(program::kTextFile)) {
-    files.FileReadLine(program::kTextFile, line);
-    text.push_back(line);
-  }
-  return MakeTable(data, text, form);
+  return lines;
+}
+
+Table ReadTable(console::Files& files, Form form) {
+  const std::vector<std::string> data = ReadAllLines(files, program::kTableFile);
+  return MakeTable(data, ReadAllLines(files, program::kTextFile), form);
 }
 
 std::optional<int> YearOf(std::string_view heading) {

@@ -92,6 +92,9 @@ struct Table {
 // line ends) and of its table text file (`text`), the rows cut as `form` wants.
 Table MakeTable(std::span<const std::string> data, std::span<const std::string> text, Form form);
 
+// The lines of the file open as file `number`, read to its end.
+std::vector<std::string> ReadAllLines(console::Files& files, int number);
+
 // The table whose table data file is open as file #1 and whose table text file is open as
 // file #5, both read to their end. Errors of the files go up as numbered errors.
 Table ReadTable(console::Files& files, Form form);

@@ -227,7 +227,23 @@ class ExportAllTest(E2ECase):
                          "esportate %d tabelle di %d nella cartella uscita\n"
                          % (len(tables), len(tables)))
         folder = os.path.join(self.tmp, "uscita")
-        self.assertEqual(self.listing(folder), sorted(name + ".csv" for name in tables))
+        self.assertEqual(self.listing(folder),
+                         sorted([name + ".csv" for name in tables] + ["indice.csv"]))
+        # The index: one row per file written, with its scope.
+        with open(os.path.join(folder, "indice.csv"), "rb") as f:
+            index = f.read()
+        self.assertTrue(index.startswith(BOM))
+        rows = rows_of(index[len(BOM):], ";")
+        self.assertEqual(rows[0], ["file", "tabella", "ambito", "codice", "nome", "regione",
+                                   "area"])
+        self.assertEqual([row[1] for row in rows[1:]], tables)
+        for row in (["N061.csv", "N061", "nazionale", "", "Italia", "", ""],
+                    ["N063.csv", "N063", "area", "2", "CENTRO", "", "CENTRO"],
+                    ["R068.csv", "R068", "regione", "8", "LOMBARDIA", "LOMBARDIA", "NORD"],
+                    ["D06106.csv", "D06106", "diocesi", "106", "Milano", "LOMBARDIA", "NORD"],
+                    ["D0649.csv", "D0649", "diocesi", "49", "SS. Trinità Di Cava Dè Tirreni",
+                     "CAMPANIA", "SUD"]):
+            self.assertIn(row, rows)
         for name in ["N061", "N063", "R0610", "D0611", "D06226"]:
             with self.subTest(name):
                 with open(os.path.join(folder, name + ".csv"), "rb") as f:
@@ -235,7 +251,11 @@ class ExportAllTest(E2ECase):
         # Again, with commas, over the files already there.
         proc = export("--esporta", "tutto", folder, "--separatore", ",", cwd=SAMPLE)
         self.assertEqual(proc.returncode, 0, proc.stderr)
-        self.assertEqual(self.listing(folder), sorted(name + ".csv" for name in tables))
+        self.assertEqual(self.listing(folder),
+                         sorted([name + ".csv" for name in tables] + ["indice.csv"]))
+        with open(os.path.join(folder, "indice.csv"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"file,tabella,ambito,codice,nome,regione,area"
+                                                b"\r\nN061.csv,N061,nazionale,,Italia,,\r\n"))
         with open(os.path.join(folder, "N061.csv"), "rb") as f:
             self.assertEqual(f.read(), export("--esporta", "N061", "--separatore", ",",
                                               cwd=SAMPLE).stdout)
@@ -258,7 +278,11 @@ class ExportAllTest(E2ECase):
                          "esportate %d tabelle di %d nella cartella %s; 2 non esportate\n"
                          % (len(tables) - 2, len(tables), folder))
         written = [name + ".csv" for name in tables if name not in ("N063", "D0642")]
-        self.assertEqual(self.listing(folder), sorted(written), "nothing else, no temporary")
+        self.assertEqual(self.listing(folder), sorted(written + ["indice.csv"]),
+                         "nothing else, no temporary")
+        with open(os.path.join(folder, "indice.csv"), "rb") as f:
+            indexed = [row[0] for row in rows_of(f.read()[len(BOM):], ";")[1:]]
+        self.assertEqual(indexed, written, "only the files written")
 
     def test_the_progress_line_is_shown_on_a_terminal(self):
         master, slave = pty.openpty()
