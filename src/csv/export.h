@@ -25,13 +25,14 @@ using host::MakeFolder;
 using host::Output;
 using host::PendingFile;
 using host::StandardErrorIsTerminal;
+using host::StandardOutputIsTerminal;
 using host::StandardOutput;
 using host::WriteFailure;
 using host::WriteStandardError;
 
 // The forms of the export: the rows of the pages, one file per table; or the long form, one row
 // per figure.
-enum class Format { kTables, kLong };
+enum class Format { kTables, kLong, kHtml };
 
 // What the command line asked for.
 struct Request {

@@ -158,6 +158,7 @@ std::string CurrentFolder() {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void WriteStandardError(std::string_view text) {
   try {

@@ -68,6 +68,8 @@ std::string CurrentFolder();
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();
+// Whether standard output is a terminal.
+bool StandardOutputIsTerminal();
 
 // Writes `text` on standard error as it is.
 void WriteStandardError(std::string_view text);

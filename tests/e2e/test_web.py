@@ -151,8 +151,8 @@ class WebEditionTest(E2ECase):
     def test_without_the_script_every_page_is_linked(self):
         index = self.results["links index.html"]
         self.assertFalse(index["filter"])
-        self.assertEqual(set(self.tables) | {"confronti.html"},
-                         {link for link in index["links"]})
+        self.assertEqual(set(index["links"]),
+                         set(self.tables) | {"confronti.html", "index.html"})
         diocese = self.results["links D06106.html"]["links"]
         for step in ("N061.html", "N062.html", "R068.html", "D06106.html", "index.html"):
             self.assertIn(step, diocese)
