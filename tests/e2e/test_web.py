@@ -51,6 +51,35 @@ def figure(text):
     return int(digits) if digits.isdigit() else text
 
 
+# The Python that Debian's pandas is installed for.
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+# The names of the rows (JSON on stdin: rows of cells, the column, the direction) in the order of
+# pandas' stable sort of the column's figures, rows without one last.
+PANDAS_ORDER = """
+import json, sys
+import pandas as pd
+job = json.load(sys.stdin)
+frame = pd.DataFrame(job["rows"])
+values = pd.to_numeric(frame[job["column"]].str.replace(".", "", regex=False), errors="coerce")
+order = values.sort_values(ascending=job["ascending"], kind="stable", na_position="last")
+json.dump(frame.loc[order.index, 2].tolist(), sys.stdout)
+"""
+
+
+def pandas_order(case, rows, column, ascending):
+    """The order of `rows` by `column` as pandas sorts them."""
+    probe = subprocess.run([SYSTEM_PYTHON, "-c", "import pandas"], capture_output=True) \
+        if os.path.exists(SYSTEM_PYTHON) else None
+    if probe is None or probe.returncode != 0:
+        harness.missing_part(case, "pandas (python3-pandas) is not installed for "
+                             + SYSTEM_PYTHON)
+    done = subprocess.run([SYSTEM_PYTHON, "-c", PANDAS_ORDER], capture_output=True, check=True,
+                          input=json.dumps({"rows": rows, "column": column,
+                                            "ascending": ascending}).encode())
+    return json.loads(done.stdout)
+
+
 class Browser:
     """The site and what one run of the browser saw of it, made once for the group."""
     ready = None  # (site, results by task name) or the reason the group cannot run
@@ -189,21 +218,15 @@ class WebEditionTest(E2ECase):
             self.assertEqual(shown.get(key), values, key)
 
     def test_sorting_the_comparisons_is_a_stable_sort_with_ties_in_code_order(self):
-        import pandas
         first = self.results["sort none"]
         self.assertIsNone(first["sort"])
-        frame = pandas.DataFrame(first["rows"])
         for column in (3, 7):
-            values = frame[column].map(figure)
-            values = values.where(values.map(lambda v: isinstance(v, int)))
             for clicks, ascending in ((1, True), (2, False)):
                 with self.subTest(column=column, clicks=clicks):
-                    order = values.astype("float").sort_values(ascending=ascending,
-                                                               kind="stable")
-                    wanted = frame.loc[order.index, 2].tolist()
                     seen = self.results["sort %d %d" % (column, clicks)]
                     self.assertEqual(seen["sort"], "ascending" if ascending else "descending")
-                    self.assertEqual([row[2] for row in seen["rows"]], wanted)
+                    self.assertEqual([row[2] for row in seen["rows"]],
+                                     pandas_order(self, first["rows"], column, ascending))
 
     def test_the_filter_finds_a_diocese_with_case_and_accents_aside(self):
         found = self.results["filter trinita"]
