@@ -19,6 +19,62 @@ using model::TableId;
 
 constexpr std::string_view kNoFigure = "nessun dato";
 
+// Appends `text` to `out` made safe inside an element or a quoted attribute.
+void AppendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view entity;
+    switch (text[i]) {
+      case '&':
+        entity = "&amp;";
+        break;
+      case '<':
+        entity = "&lt;";
+        break;
+      case '>':
+        entity = "&gt;";
+        break;
+      case '"':
+        entity = "&quot;";
+        break;
+      case '\'':
+        entity = "&#39;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.substr(from, i - from)).append(entity);
+    from = i + 1;
+  }
+  out.append(text.substr(from));
+}
+
+// Appends `figure` with a point between groups of three digits.
+void AppendFigure(std::string& out, std::int64_t figure) {
+  char digits[24];
+  int count = 0;
+  std::uint64_t magnitude =
+      figure < 0 ? 0 - static_cast<std::uint64_t>(figure) : static_cast<std::uint64_t>(figure);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (figure < 0) out += '-';
+  for (int i = count - 1; i >= 0; --i) {
+    out += digits[i];
+    if (i > 0 && i % 3 == 0) out += '.';
+  }
+}
+
+// Appends ` name="value"` to `out`.
+void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendEscaped(out, value);
+  out += '"';
+}
+
 std::string Attribute(std::string_view name, std::string_view value) {
   return " " + std::string(name) + "=\"" + Escape(value) + "\"";
 }
@@ -81,32 +137,52 @@ std::string Path(const Entry& entry, Standing standing) {
   return out + "</ol>\n</nav>\n";
 }
 
-// The cell of a figure, of the symbol "-" (with the words it stands for) or of text.
-std::string DataCell(const model::Cell& cell, std::string_view headers) {
-  std::string out = "<td";
-  if (!headers.empty()) out += Attribute("headers", headers);
+// Appends the cell of a figure, of the symbol "-" (with the words it stands for) or of text.
+void AppendCell(std::string& out, const model::Cell& cell, std::string_view headers) {
+  out += "<td";
+  // The ids of the header cells, made here, need no escape.
+  if (!headers.empty()) out.append(" headers=\"").append(headers) += '"';
   switch (cell.kind) {
     case model::CellKind::kFigure:
-      return out + " class=\"n\">" + ItalianFigure(cell.figure) + "</td>";
+      out += " class=\"n\">";
+      AppendFigure(out, cell.figure);
+      break;
     case model::CellKind::kNone:
-      return out + " class=\"n\"><abbr" + Attribute("title", kNoFigure) + ">-</abbr></td>";
+      out += " class=\"n\"><abbr title=\"";
+      out += kNoFigure;
+      out += "\">-</abbr>";
+      break;
     case model::CellKind::kText:
-      return out + ">" + Escape(cell.text) + "</td>";
+      out += '>';
+      AppendEscaped(out, cell.text);
+      break;
     case model::CellKind::kEmpty:
+      out += '>';
       break;
   }
-  return out + "></td>";
+  out += "</td>";
+}
+
+std::string DataCell(const model::Cell& cell, std::string_view headers) {
+  std::string out;
+  AppendCell(out, cell, headers);
+  return out;
 }
 
 // One block as a table: its caption, its header rows (a header cell per column, an empty one as
 // an empty cell), its data rows with their labels as row headers. The cells of a sub-row name
 // the header cells they are read with, its parent's label among them.
-std::string BlockTable(const model::Block& block) {
+void AppendBlock(std::string& out, const model::Block& block) {
   const std::string id = "b" + std::to_string(block.number);
-  std::string out = "<div class=\"scorre\" role=\"region\" tabindex=\"0\"" +
-                    Attribute("aria-labelledby", id + "t") + ">\n<table" + Attribute("id", id) +
-                    ">\n<caption" + Attribute("id", id + "t") + ">" + Escape(block.section) +
-                    "</caption>\n<thead>\n";
+  out += "<div class=\"scorre\" role=\"region\" tabindex=\"0\"";
+  AppendAttribute(out, "aria-labelledby", id + "t");
+  out += ">\n<table";
+  AppendAttribute(out, "id", id);
+  out += ">\n<caption";
+  AppendAttribute(out, "id", id + "t");
+  out += '>';
+  AppendEscaped(out, block.section);
+  out += "</caption>\n<thead>\n";
   const std::size_t columns = block.columns.size() + 1;
   // The ids of the header cells above each column, for the cells of the sub-rows.
   std::vector<std::string> above(columns);
@@ -122,28 +198,36 @@ std::string BlockTable(const model::Block& block) {
       const std::string cell = id + "h" + std::to_string(r + 1) + "c" + std::to_string(c);
       if (!above[c].empty()) above[c] += ' ';
       above[c] += cell;
-      out += "<th scope=\"col\"" + Attribute("id", cell) + ">" + Escape(text) + "</th>";
+      out += "<th scope=\"col\"";
+      AppendAttribute(out, "id", cell);
+      out += '>';
+      AppendEscaped(out, text);
+      out += "</th>";
     }
     out += "</tr>\n";
   }
   out += "</thead>\n<tbody>\n";
+  std::string headers;
   for (std::size_t r = 0; r < block.rows.size(); ++r) {
     const model::Row& row = block.rows[r];
     const std::string label = id + "r" + std::to_string(r + 1);
     out += row.IsSubRow() ? "<tr class=\"sotto\">" : "<tr>";
-    out += "<th scope=\"row\"" + Attribute("id", label) + ">" + Escape(row.label) + "</th>";
+    out.append("<th scope=\"row\" id=\"").append(label).append("\">");
+    AppendEscaped(out, row.label);
+    out += "</th>";
     std::string rows;
     if (row.IsSubRow()) rows = id + "r" + std::to_string(row.parent + 1) + " " + label;
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
-      std::string headers;
+      headers.clear();
       if (row.IsSubRow()) {
-        headers = c + 1 < columns && !above[c + 1].empty() ? above[c + 1] + " " + rows : rows;
+        if (c + 1 < columns && !above[c + 1].empty()) (headers += above[c + 1]) += ' ';
+        headers += rows;
       }
-      out += DataCell(row.cells[c], headers);
+      AppendCell(out, row.cells[c], headers);
     }
     out += "</tr>\n";
   }
-  return out + "</tbody>\n</table>\n</div>\n";
+  out += "</tbody>\n</table>\n</div>\n";
 }
 
 // A table that does not make blocks: its lines as the page shows them, the first cell of each
@@ -314,40 +398,13 @@ std::string RegionChart(std::size_t column, const std::string& name,
 
 std::string Escape(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  AppendEscaped(out, text);
   return out;
 }
 
 std::string ItalianFigure(std::int64_t figure) {
-  const std::uint64_t magnitude = figure < 0 ? 0 - static_cast<std::uint64_t>(figure)
-                                             : static_cast<std::uint64_t>(figure);
-  const std::string digits = std::to_string(magnitude);
-  std::string out = figure < 0 ? "-" : "";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-    out += digits[i];
-  }
+  std::string out;
+  AppendFigure(out, figure);
   return out;
 }
 
@@ -361,7 +418,7 @@ std::string TablePage(const Entry& entry, Standing standing) {
   out += "<header>\n" + Path(entry, standing) + "</header>\n<main>\n<h1>" +
          Escape(table.heading) + "</h1>\n";
   if (table.Fits()) {
-    for (const model::Block& block : table.blocks) out += BlockTable(block);
+    for (const model::Block& block : table.blocks) AppendBlock(out, block);
   } else {
     out += LinesTable(table);
   }
