@@ -228,7 +228,7 @@ void WriteLongTable(console::Files& files, const TableId& table, Form form, char
   StandardOutput out;
   Rows rows(out, separator);
   AppendLongHeader(rows.Buffer(), separator);
-  AppendLongRows(rows.Buffer(), table, read, separator);
+  AppendLongRows(rows.Buffer(), table, read, separator, [&rows] { rows.Filled(); });
   rows.Flush();
   if (read.misfit) Tell(CellByCell(table, *read.misfit));
 }
@@ -375,8 +375,7 @@ class LongFile : public Sink {
   std::optional<model::Misfit> Add(console::Files& files, const TableId& table,
                                    Form form) override {
     const model::Table read = ReadOpenTable(files, table, form);
-    AppendLongRows(rows_.Buffer(), table, read, separator_);
-    rows_.Filled();
+    AppendLongRows(rows_.Buffer(), table, read, separator_, [this] { rows_.Filled(); });
     if (table.scope == Scope::kNational) heading_ = read.heading;
     return read.misfit;
   }

@@ -128,8 +128,8 @@ void AppendIndexHeader(std::string& out, char separator) {
   AppendHeader(out, kIndexFields, separator);
 }
 
-void AppendLongRows(std::string& out, const TableId& id, const model::Table& table,
-                    char separator) {
+void AppendLongRows(std::string& out, const TableId& id, const model::Table& table, char separator,
+                    const std::function<void()>& appended) {
   const std::string scope = ScopeFields(id, separator);
   const std::string no_column(1, separator);  // an empty `colonna` and its separator
   if (!table.Fits()) {
@@ -144,6 +144,7 @@ void AppendLongRows(std::string& out, const TableId& id, const model::Table& tab
         out += row;
         AppendCell(out, i, no_column, line.cells[i], separator);
       }
+      if (appended) appended();
     }
     return;
   }
@@ -169,6 +170,7 @@ void AppendLongRows(std::string& out, const TableId& id, const model::Table& tab
         out += row_fields;
         AppendCell(out, c + 1, columns[c], row.cells[c], separator);
       }
+      if (appended) appended();
     }
   }
 }

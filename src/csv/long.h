@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,11 @@ void AppendIndexHeader(std::string& out, char separator);
 // holds a figure gives its `valore`, the symbol "-" and text their `simbolo`; an empty cell no
 // row. A sub-row's label is its `voce` under the label of the row it belongs to. A table that
 // does not fit the model gives one row per such cell of each of its lines but the first cell,
-// which is the row's label: without block, section, column words or sub-row.
-void AppendLongRows(std::string& out, const TableId& id, const model::Table& table, char separator);
+// which is the row's label: without block, section, column words or sub-row. `appended`, when
+// given, is called after the rows of each table row, so that `out` can be written out and
+// emptied as it fills.
+void AppendLongRows(std::string& out, const TableId& id, const model::Table& table, char separator,
+                    const std::function<void()>& appended = {});
 
 // Appends the index row of the table `id`, written as the file `file`.
 void AppendIndexRow(std::string& out, const TableId& id, std::string_view file, char separator);

@@ -66,8 +66,7 @@ int IndentOf(std::string_view line, std::string_view label) {
 
 // A line that holds cells, as the blocks are made of it.
 struct Content {
-  std::size_t line;
-  std::vector<Cell> cells;  // the label's column first
+  std::size_t index;  // its cells: `Table::lines[index]`, the label's column first
   int indent;
   bool after_rule;  // whether the run it belongs to follows a rule
 };
@@ -81,48 +80,54 @@ Misfit Ragged(std::size_t line, std::size_t has, std::size_t wants) {
 // made into the blocks of `table`; the first line that does not fit goes into its `misfit`.
 void MakeBlocks(const std::vector<Content>& contents, const std::vector<std::size_t>& run_ends,
                 Table& table) {
+  auto line_of = [&table](const Content& content) -> const Line& {
+    return table.lines[content.index];
+  };
   std::size_t begin = 0;
   for (const std::size_t end : run_ends) {
     if (begin == end) continue;
     const Content& first = contents[begin];
+    const std::size_t first_line = line_of(first).number;
     if (!first.after_rule) {
       table.misfit =
-          Misfit{first.line, "la riga " + std::to_string(first.line) + " non sta sotto un bordo"};
+          Misfit{first_line, "la riga " + std::to_string(first_line) + " non sta sotto un bordo"};
       return;
     }
     const bool header = std::none_of(
         contents.begin() + static_cast<std::ptrdiff_t>(begin),
-        contents.begin() + static_cast<std::ptrdiff_t>(end), [](const Content& content) {
-          return std::any_of(content.cells.begin() + 1, content.cells.end(), HoldsFigure);
+        contents.begin() + static_cast<std::ptrdiff_t>(end), [&](const Content& content) {
+          const std::vector<Cell>& cells = line_of(content).cells;
+          return std::any_of(cells.begin() + 1, cells.end(), HoldsFigure);
         });
     if (header) {
       Block& block = table.blocks.emplace_back();
       block.number = static_cast<int>(table.blocks.size());
-      block.first_line = first.line;
+      block.first_line = first_line;
     } else if (table.blocks.empty()) {
-      table.misfit = Misfit{first.line, "la riga " + std::to_string(first.line) +
+      table.misfit = Misfit{first_line, "la riga " + std::to_string(first_line) +
                                             " ha cifre prima di ogni intestazione"};
       return;
     }
     Block& block = table.blocks.back();
     const std::size_t width =
-        block.header.empty() ? first.cells.size() : block.header.front().size();
+        block.header.empty() ? line_of(first).cells.size() : block.header.front().size();
     for (std::size_t i = begin; i < end; ++i) {
       const Content& content = contents[i];
-      if (content.cells.size() != width) {
-        table.misfit = Ragged(content.line, content.cells.size(), width);
+      const Line& line = line_of(content);
+      if (line.cells.size() != width) {
+        table.misfit = Ragged(line.number, line.cells.size(), width);
         return;
       }
       if (header) {
         std::vector<std::string>& words = block.header.emplace_back();
-        for (const Cell& cell : content.cells) words.push_back(cell.text);
+        for (const Cell& cell : line.cells) words.push_back(cell.text);
         continue;
       }
       Row& row = block.rows.emplace_back();
-      row.line = content.line;
-      row.label = content.cells.front().text;
+      row.line = line.number;
+      row.label = line.cells.front().text;
       row.indent = content.indent;
-      row.cells.assign(content.cells.begin() + 1, content.cells.end());
+      row.cells.assign(line.cells.begin() + 1, line.cells.end());
       // The nearest row above with a label less indented.
       for (int above = static_cast<int>(block.rows.size()) - 2; above >= 0; --above) {
         const Row& candidate = block.rows[static_cast<std::size_t>(above)];
@@ -224,8 +229,9 @@ Table MakeTable(std::span<const std::string> data, std::span<const std::string> 
     SplitCells(line, JunctionsOf(form, number), cut);
     Line& shown = table.lines.emplace_back();
     shown.number = number;
+    shown.cells.reserve(cut.size());
     for (std::string_view cell : cut) shown.cells.push_back(MakeCell(cell));
-    contents.push_back({number, shown.cells, IndentOf(line, cut.front()), after_rule});
+    contents.push_back({table.lines.size() - 1, IndentOf(line, cut.front()), after_rule});
   }
   run_ends.push_back(contents.size());
   if (!rules) {
