@@ -28,7 +28,8 @@ th, td { border: 1px solid #8a8a8a; padding: .15rem .45rem; }
 thead th { background: #e6edf5; text-align: center; vertical-align: bottom; }
 tbody th { text-align: left; font-weight: normal; white-space: nowrap; }
 tr.sotto th { padding-left: 1.75rem; }
-td.n, th.n { text-align: right; white-space: nowrap; }
+td { text-align: right; white-space: nowrap; }
+td.t { text-align: left; }
 abbr[title] { text-decoration: none; cursor: help; }
 .note p { margin: .2rem 0; }
 .manca { color: #4a4a4a; }

@@ -51,19 +51,18 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 // Appends `figure` with a point between groups of three digits.
 void AppendFigure(std::string& out, std::int64_t figure) {
-  char digits[24];
-  int count = 0;
+  char shown[32];
+  char* at = shown + sizeof shown;
   std::uint64_t magnitude =
       figure < 0 ? 0 - static_cast<std::uint64_t>(figure) : static_cast<std::uint64_t>(figure);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+  for (int digits = 0;; ++digits) {
+    if (digits > 0 && digits % 3 == 0) *--at = '.';
+    *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
-  if (figure < 0) out += '-';
-  for (int i = count - 1; i >= 0; --i) {
-    out += digits[i];
-    if (i > 0 && i % 3 == 0) out += '.';
+    if (magnitude == 0) break;
   }
+  if (figure < 0) *--at = '-';
+  out.append(at, static_cast<std::size_t>(shown + sizeof shown - at));
 }
 
 // Appends ` name="value"` to `out`.
@@ -144,11 +143,12 @@ void AppendCell(std::string& out, const model::Cell& cell, std::string_view head
   if (!headers.empty()) out.append(" headers=\"").append(headers) += '"';
   switch (cell.kind) {
     case model::CellKind::kFigure:
-      out += " class=\"n\">";
+      out += '>';
       AppendFigure(out, cell.figure);
-      break;
+      out += "</td>";
+      return;
     case model::CellKind::kNone:
-      out += " class=\"n\"><abbr title=\"";
+      out += "><abbr title=\"";
       out += kNoFigure;
       out += "\">-</abbr>";
       break;
@@ -412,7 +412,9 @@ std::string PageName(const TableId& table) { return model::DataFileName(table) +
 
 std::string TablePage(const Entry& entry, Standing standing) {
   const model::Table& table = *entry.table;
-  std::string out = Head(ScopeLabel(entry) + " \u2013 tabella " +
+  std::string out;
+  out.reserve(64 * 1024);
+  out += Head(ScopeLabel(entry) + " \u2013 tabella " +
                              model::DataFileName(entry.id) + " \u2013 " + table.heading,
                          standing, false);
   out += "<header>\n" + Path(entry, standing) + "</header>\n<main>\n<h1>" +
@@ -489,19 +491,19 @@ std::string ComparisonsPage(std::span<const Entry> entries) {
       "ambito</caption>\n<thead>\n<tr><th scope=\"col\">Ambito</th><th scope=\"col\">Codice</th>"
       "<th scope=\"col\">Nome</th>";
   for (const std::string& name : names)
-    out += "<th scope=\"col\" class=\"n\" data-ordina>" + Escape(name) + "</th>";
+    out += "<th scope=\"col\" data-ordina>" + Escape(name) + "</th>";
   out += "</tr>\n</thead>\n<tbody>\n";
   std::vector<const Entry*> regions;
   for (const Entry& entry : entries) {
     if (!entry.table || !entry.table->Fits()) continue;
     if (entry.id.scope == Scope::kRegion) regions.push_back(&entry);
     const auto cells = TotalRow(*entry.table);
-    out += "<tr><td>" + std::string(entry.scope.kind) + "</td><td class=\"n\">" +
+    out += "<tr><td class=\"t\">" + std::string(entry.scope.kind) + "</td><td>" +
            Escape(entry.scope.code) + "</td><th scope=\"row\"><a" +
            Attribute("href", PageName(entry.id)) + ">" + Escape(entry.scope.name) + "</a></th>";
     for (std::size_t c = 0; c < names.size(); ++c) {
       const model::Cell* cell = c < cells.size() ? cells[c] : nullptr;
-      out += DataCell(cell ? *cell : model::Cell{}, {});
+      AppendCell(out, cell ? *cell : model::Cell{}, {});
     }
     out += "</tr>\n";
   }

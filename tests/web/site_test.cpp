@@ -72,11 +72,11 @@ TEST(WebTablePage, BlocksAsTablesWithHeaderCellsAndRowHeaders) {
   EXPECT_TRUE(Holds(page, "<caption id=\"b1t\">Grado &lt;scolastico&gt;</caption>"));
   EXPECT_TRUE(Holds(page, "<th scope=\"col\" id=\"b1h1c1\">Istituti</th>"));
   EXPECT_TRUE(Holds(page, "<th scope=\"row\" id=\"b1r1\">Scuola primaria</th>"));
-  EXPECT_TRUE(Holds(page, "<td class=\"n\">1.204</td>"));
-  EXPECT_TRUE(Holds(page, "<td class=\"n\"><abbr title=\"nessun dato\">-</abbr></td>"));
+  EXPECT_TRUE(Holds(page, "<td>1.204</td>"));
+  EXPECT_TRUE(Holds(page, "<td><abbr title=\"nessun dato\">-</abbr></td>"));
   // The sub-row: indented, and each of its cells read with its column and both labels.
   EXPECT_TRUE(Holds(page, "<tr class=\"sotto\"><th scope=\"row\" id=\"b1r2\">statali</th>"
-                          "<td headers=\"b1h1c1 b1r1 b1r2\" class=\"n\">699</td>"));
+                          "<td headers=\"b1h1c1 b1r1 b1r2\">699</td>"));
   EXPECT_TRUE(Holds(page, "<th scope=\"row\" id=\"b1r3\">Altro &amp; varie</th><td>a&lt;b</td>"));
   // The notes, without the empty line.
   EXPECT_TRUE(Holds(page, "<p>Note &quot;prime&quot;</p>\n<p>Fonte: prova.</p>"));
@@ -126,8 +126,8 @@ TEST(WebComparisonsPage, ColumnsOfTheTotalRowAndAChartOfTheRegions) {
       entries.push_back({id, model::DescribeScope(id), SmallTable(), ""});
   const std::string page = web::ComparisonsPage(entries);
   // The columns are the total row's figures, named by the national table's first block.
-  EXPECT_TRUE(Holds(page, "<th scope=\"col\" class=\"n\" data-ordina>Istituti</th>"));
-  EXPECT_TRUE(Holds(page, "<th scope=\"col\" class=\"n\" data-ordina>Classi</th>"));
+  EXPECT_TRUE(Holds(page, "<th scope=\"col\" data-ordina>Istituti</th>"));
+  EXPECT_TRUE(Holds(page, "<th scope=\"col\" data-ordina>Classi</th>"));
   EXPECT_TRUE(Holds(page, "<a href=\"D06106.html\">"));
   // One chart per column, each with its title, description and table of numbers.
   for (const char* id : {"g1", "g2"}) {
