@@ -217,19 +217,24 @@ class CommandLineTest(WindowsCase):
 
     def test_an_export_is_the_linux_export(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
-        for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
-            folder = self.folder("export-" + name)
-            done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "tutto", "tabelle"],
-                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, timeout=120)
-            self.assertEqual(done.returncode, 0, done.stderr)
-        tables = sorted(os.listdir(os.path.join(self.tmp, "export-linux", "tabelle")))
-        self.assertEqual(sorted(os.listdir(os.path.join(self.tmp, "export-windows", "tabelle"))),
-                         tables)
-        for table in tables:
-            with open(os.path.join(self.tmp, "export-linux", "tabelle", table), "rb") as a, \
-                    open(os.path.join(self.tmp, "export-windows", "tabelle", table), "rb") as b:
-                self.assertEqual(b.read(), a.read(), table)
+        for form in ("tabelle", "html"):
+            with self.subTest(form=form):
+                for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
+                    folder = self.folder("%s-%s" % (form, name))
+                    done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "tutto",
+                                                 "tabelle", "--formato", form],
+                                          cwd=folder, stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                          timeout=120)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                linux = os.path.join(self.tmp, form + "-linux", "tabelle")
+                windows = os.path.join(self.tmp, form + "-windows", "tabelle")
+                files = sorted(os.listdir(linux))
+                self.assertEqual(sorted(os.listdir(windows)), files)
+                for file in files:
+                    with open(os.path.join(linux, file), "rb") as a, \
+                            open(os.path.join(windows, file), "rb") as b:
+                        self.assertEqual(b.read(), a.read(), file)
 
     def test_version_and_help(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
