@@ -81,7 +81,6 @@ PendingFile::PendingFile(const std::string& folder, const std::string& name)
   int error = 0;
   fd_ = CreateTemporary(folder, name, temporary_, error);
   if (fd_ < 0) throw NoFileIn(folder, error);
-  RemoveOnSignal(temporary_, fd_);
 }
 
 PendingFile::~PendingFile() {

@@ -12,13 +12,17 @@ namespace host {
 // Makes a new, empty file in `folder` for writing, hidden and named after `name` with a part
 // no one can guess ("." + name + "." + random letters + ".tmp"), never taking a file or a
 // symbolic link that is there already: its descriptor, with its path in `path`, or -1 with the
-// error in `error`.
+// error in `error`. From then on, until `KeepOnSignal`, a Ctrl+C, SIGTERM or SIGHUP (one that
+// the program was not started with ignored) removes the file before it ends the program as it
+// would have.
 int CreateTemporary(const std::string& folder, const std::string& name, std::string& path,
                     int& error);
 
-// Until `KeepOnSignal`, a Ctrl+C, SIGTERM or SIGHUP (one that the program was not started with
-// ignored) removes the file `path`, open as `fd`, before it ends the program as it would have.
+// Tells the removal on a signal that the file is now open as `fd` (-1: closed), on the systems
+// where an open file cannot be removed.
 void RemoveOnSignal(const std::string& path, int fd);
+
+// Ends the removal on a signal: the file has its final name, or is gone.
 void KeepOnSignal();
 
 // The failure to tell for a file that could not be made in `folder` with `error`.

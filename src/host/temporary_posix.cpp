@@ -29,21 +29,19 @@ void OnEndingSignal(int sig) {
   raise(sig);
 }
 
-// The handler, once, for each signal still at its default (an ignored one stays ignored).
+// The handler for each signal still at its default: one the program was started with
+// ignored stays ignored, and one that another part of the program handles meanwhile is left
+// to it (and asked again for the next file).
 void CatchRemovingSignals() {
-  static const bool caught = [] {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigfillset(&action.sa_mask);
-    for (int sig : kRemovingSignals) {
-      struct sigaction current {};
-      if (sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-          current.sa_handler == SIG_DFL)
-        sigaction(sig, &action, nullptr);
-    }
-    return true;
-  }();
-  (void)caught;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigfillset(&action.sa_mask);
+  for (int sig : kRemovingSignals) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == SIG_DFL)
+      sigaction(sig, &action, nullptr);
+  }
 }
 
 void SetRemoved(char* path) { std::free(g_removed.exchange(path)); }
@@ -66,27 +64,35 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
                     int& error) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // No signal comes between the file's making and its removal by the handler.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : kRemovingSignals) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  CatchRemovingSignals();
+  int fd = -1;
+  error = 0;
+  for (int attempt = 0; attempt < 100 && fd < 0 && error == 0; ++attempt) {
     unsigned char random[12];
     if (getentropy(random, sizeof random) != 0) {
       error = errno;
-      return -1;
+      break;
     }
     std::string part;
     for (unsigned char byte : random) part += kLetters[byte % (sizeof kLetters - 1)];
     path = folder + "/." + name + "." + part + ".tmp";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) break;
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) error = errno;
   }
-  error = errno;
-  return -1;
+  if (fd >= 0)
+    SetRemoved(strdup(path.c_str()));
+  else if (error == 0)
+    error = EEXIST;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return fd;
 }
 
-void RemoveOnSignal(const std::string& path, int) {
-  CatchRemovingSignals();
-  SetRemoved(strdup(path.c_str()));
-}
+void RemoveOnSignal(const std::string&, int) {}
 
 void KeepOnSignal() { SetRemoved(nullptr); }
 

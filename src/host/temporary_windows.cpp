@@ -45,6 +45,8 @@ void SetRemoved(wchar_t* path, int fd) {
 
 int CreateTemporary(const std::string& folder, const std::string& name, std::string& path,
                     int& error) {
+  static const bool caught = SetConsoleCtrlHandler(OnControl, TRUE);
+  (void)caught;
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -61,7 +63,10 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
     const int fd =
         _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      RemoveOnSignal(path, fd);
+      return fd;
+    }
     if (errno != EEXIST) break;
   }
   error = errno;
@@ -69,8 +74,6 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
 }
 
 void RemoveOnSignal(const std::string& path, int fd) {
-  static const bool caught = SetConsoleCtrlHandler(OnControl, TRUE);
-  (void)caught;
   const std::wstring wide = Wide(path);
   auto* copy = new wchar_t[wide.size() + 1];
   wide.copy(copy, wide.size());

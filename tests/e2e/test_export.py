@@ -416,9 +416,12 @@ class ExportFaultTest(E2ECase):
                                          "--formato", form], cwd=copy,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+                # The temporary file of the table it waits for, or of the long file.
+                waiting = ".annuario.csv." if form == "lungo" else ".D06106.csv."
                 try:
                     deadline = time.monotonic() + 10
-                    while not hidden(folder) and time.monotonic() < deadline:
+                    while (not any(name.startswith(waiting) for name in hidden(folder)) and
+                           time.monotonic() < deadline):
                         time.sleep(0.01)
                     self.assertTrue(hidden(folder), "the export is under way")
                     proc.send_signal(sig)
