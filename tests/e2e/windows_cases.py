@@ -217,24 +217,39 @@ class CommandLineTest(WindowsCase):
 
     def test_an_export_is_the_linux_export(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
-        for form in ("tabelle", "html"):
-            with self.subTest(form=form):
-                for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
-                    folder = self.folder("%s-%s" % (form, name))
-                    done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "tutto",
-                                                 "tabelle", "--formato", form],
-                                          cwd=folder, stdin=subprocess.DEVNULL,
-                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                          timeout=120)
-                    self.assertEqual(done.returncode, 0, done.stderr)
-                linux = os.path.join(self.tmp, form + "-linux", "tabelle")
-                windows = os.path.join(self.tmp, form + "-windows", "tabelle")
-                files = sorted(os.listdir(linux))
-                self.assertEqual(sorted(os.listdir(windows)), files)
-                for file in files:
-                    with open(os.path.join(linux, file), "rb") as a, \
-                            open(os.path.join(windows, file), "rb") as b:
-                        self.assertEqual(b.read(), a.read(), file)
+        # Each form into a folder of its own (the web edition too), and one table of the long form on
+        # standard output.
+        runs = (("tabelle", ["--esporta", "tutto", "tabelle"]),
+                ("lungo", ["--esporta", "tutto", "lungo", "--formato", "lungo"]),
+                ("virgole", ["--esporta", "tutto", "virgole", "--formato", "lungo",
+                             "--separatore", ","]),
+                ("sito", ["--esporta", "tutto", "sito", "--formato", "html"]))
+        for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
+            folder = self.folder("export-" + name)
+            for _, args in runs:
+                done = subprocess.run(run + ["--dati", self.yearbook] + args, cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+            one = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "diocesi:49",
+                                        "--formato", "lungo"], cwd=folder,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual(one.returncode, 0, one.stderr)
+            with open(os.path.join(folder, "D0649-lungo.csv"), "wb") as f:
+                f.write(one.stdout)
+        for form, _ in runs:
+            linux = os.path.join(self.tmp, "export-linux", form)
+            windows = os.path.join(self.tmp, "export-windows", form)
+            files = sorted(os.listdir(linux))
+            self.assertEqual(sorted(os.listdir(windows)), files, form)
+            for name in files:
+                with open(os.path.join(linux, name), "rb") as a, \
+                        open(os.path.join(windows, name), "rb") as b:
+                    self.assertEqual(b.read(), a.read(), os.path.join(form, name))
+        with open(os.path.join(self.tmp, "export-linux", "D0649-lungo.csv"), "rb") as a, \
+                open(os.path.join(self.tmp, "export-windows", "D0649-lungo.csv"), "rb") as b:
+            self.assertEqual(b.read(), a.read(), "one table of the long form")
 
     def test_version_and_help(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
