@@ -28,6 +28,8 @@ th, td { border: 1px solid #8a8a8a; padding: .15rem .45rem; }
 thead th { background: #e6edf5; text-align: center; vertical-align: bottom; }
 tbody th { text-align: left; font-weight: normal; white-space: nowrap; }
 tr.sotto th { padding-left: 1.75rem; }
+.vh { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; overflow: hidden;
+  clip: rect(0 0 0 0); white-space: nowrap; border: 0; }
 td { text-align: right; white-space: nowrap; }
 td.t { text-align: left; }
 abbr[title] { text-decoration: none; cursor: help; }

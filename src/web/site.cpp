@@ -136,11 +136,19 @@ std::string Path(const Entry& entry, Standing standing) {
   return out + "</ol>\n</nav>\n";
 }
 
+// Appends the labels of the rows that `row` is indented under, from the top, each followed by a
+// comma.
+void AppendParents(std::string& out, const model::Block& block, const model::Row& row) {
+  if (row.parent < 0) return;
+  const model::Row& parent = block.rows[static_cast<std::size_t>(row.parent)];
+  AppendParents(out, block, parent);
+  AppendEscaped(out, parent.label);
+  out += ", ";
+}
+
 // Appends the cell of a figure, of the symbol "-" (with the words it stands for) or of text.
-void AppendCell(std::string& out, const model::Cell& cell, std::string_view headers) {
+void AppendCell(std::string& out, const model::Cell& cell) {
   out += "<td";
-  // The ids of the header cells, made here, need no escape.
-  if (!headers.empty()) out.append(" headers=\"").append(headers) += '"';
   switch (cell.kind) {
     case model::CellKind::kFigure:
       out += '>';
@@ -163,15 +171,15 @@ void AppendCell(std::string& out, const model::Cell& cell, std::string_view head
   out += "</td>";
 }
 
-std::string DataCell(const model::Cell& cell, std::string_view headers) {
+std::string DataCell(const model::Cell& cell) {
   std::string out;
-  AppendCell(out, cell, headers);
+  AppendCell(out, cell);
   return out;
 }
 
 // One block as a table: its caption, its header rows (a header cell per column, an empty one as
-// an empty cell), its data rows with their labels as row headers. The cells of a sub-row name
-// the header cells they are read with, its parent's label among them.
+// an empty cell), its data rows with their labels as row headers. A sub-row's label carries its
+// parent's before it, unseen but read with it ("Scuola primaria, statali").
 void AppendBlock(std::string& out, const model::Block& block) {
   const std::string id = "b" + std::to_string(block.number);
   out += "<div class=\"scorre\" role=\"region\" tabindex=\"0\"";
@@ -184,47 +192,32 @@ void AppendBlock(std::string& out, const model::Block& block) {
   AppendEscaped(out, block.section);
   out += "</caption>\n<thead>\n";
   const std::size_t columns = block.columns.size() + 1;
-  // The ids of the header cells above each column, for the cells of the sub-rows.
-  std::vector<std::string> above(columns);
-  for (std::size_t r = 0; r < block.header.size(); ++r) {
+  for (const std::vector<std::string>& header : block.header) {
     out += "<tr>";
     for (std::size_t c = 0; c < columns; ++c) {
-      const std::string text =
-          c < block.header[r].size() ? model::JoinWords(block.header[r][c]) : std::string();
+      const std::string text = c < header.size() ? model::JoinWords(header[c]) : std::string();
       if (text.empty()) {
         out += "<td></td>";
         continue;
       }
-      const std::string cell = id + "h" + std::to_string(r + 1) + "c" + std::to_string(c);
-      if (!above[c].empty()) above[c] += ' ';
-      above[c] += cell;
-      out += "<th scope=\"col\"";
-      AppendAttribute(out, "id", cell);
-      out += '>';
+      out += "<th scope=\"col\">";
       AppendEscaped(out, text);
       out += "</th>";
     }
     out += "</tr>\n";
   }
   out += "</thead>\n<tbody>\n";
-  std::string headers;
-  for (std::size_t r = 0; r < block.rows.size(); ++r) {
-    const model::Row& row = block.rows[r];
-    const std::string label = id + "r" + std::to_string(r + 1);
-    out += row.IsSubRow() ? "<tr class=\"sotto\">" : "<tr>";
-    out.append("<th scope=\"row\" id=\"").append(label).append("\">");
+  for (const model::Row& row : block.rows) {
+    if (row.IsSubRow()) {
+      out += "<tr class=\"sotto\"><th scope=\"row\"><span class=\"vh\">";
+      AppendParents(out, block, row);
+      out += "</span>";
+    } else {
+      out += "<tr><th scope=\"row\">";
+    }
     AppendEscaped(out, row.label);
     out += "</th>";
-    std::string rows;
-    if (row.IsSubRow()) rows = id + "r" + std::to_string(row.parent + 1) + " " + label;
-    for (std::size_t c = 0; c < row.cells.size(); ++c) {
-      headers.clear();
-      if (row.IsSubRow()) {
-        if (c + 1 < columns && !above[c + 1].empty()) (headers += above[c + 1]) += ' ';
-        headers += rows;
-      }
-      AppendCell(out, row.cells[c], headers);
-    }
+    for (const model::Cell& cell : row.cells) AppendCell(out, cell);
     out += "</tr>\n";
   }
   out += "</tbody>\n</table>\n</div>\n";
@@ -242,7 +235,7 @@ std::string LinesTable(const model::Table& table) {
       if (c == 0)
         out += "<th scope=\"row\">" + Escape(line.cells[c].text) + "</th>";
       else
-        out += DataCell(line.cells[c], {});
+        out += DataCell(line.cells[c]);
     }
     out += "</tr>\n";
   }
@@ -389,7 +382,7 @@ std::string RegionChart(std::size_t column, const std::string& name,
   for (const Entry* region : regions) {
     const auto cells = TotalRow(*region->table);
     out += "<tr><th scope=\"row\">" + Escape(region->scope.name) + "</th>" +
-           DataCell(column < cells.size() ? *cells[column] : model::Cell{}, {}) + "</tr>\n";
+           DataCell(column < cells.size() ? *cells[column] : model::Cell{}) + "</tr>\n";
   }
   return out + "</tbody>\n</table>\n</div>\n</figure>\n";
 }
@@ -503,7 +496,7 @@ std::string ComparisonsPage(std::span<const Entry> entries) {
            Attribute("href", PageName(entry.id)) + ">" + Escape(entry.scope.name) + "</a></th>";
     for (std::size_t c = 0; c < names.size(); ++c) {
       const model::Cell* cell = c < cells.size() ? cells[c] : nullptr;
-      AppendCell(out, cell ? *cell : model::Cell{}, {});
+      AppendCell(out, cell ? *cell : model::Cell{});
     }
     out += "</tr>\n";
   }

@@ -206,6 +206,8 @@ class WebEditionTest(E2ECase):
                 for row in table["rows"]:
                     if row["sub"]:
                         riga, voce = parent, row["label"]
+                        # Read with the label it is indented under.
+                        self.assertEqual(row["read"], parent + ", " + voce, page)
                     else:
                         parent = riga = row["label"]
                         voce = ""

@@ -83,7 +83,11 @@ const kinds = {
         id: table.id,
         caption: table.caption ? table.caption.textContent : "",
         rows: Array.from(table.tBodies[0].rows).map((row) => ({
-          label: row.cells[0].textContent,
+          // The label as shown: without the parent's, which only a screen reader reads.
+          label: Array.from(row.cells[0].childNodes)
+            .filter((node) => !(node.classList && node.classList.contains("vh")))
+            .map((node) => node.textContent).join(""),
+          read: row.cells[0].textContent,
           sub: row.classList.contains("sotto"),
           cells: Array.from(row.cells).slice(1).map((cell) => cell.textContent),
         })),

@@ -70,14 +70,14 @@ TEST(WebTablePage, BlocksAsTablesWithHeaderCellsAndRowHeaders) {
   EXPECT_TRUE(Holds(page, "<meta charset=\"utf-8\">"));
   EXPECT_TRUE(Holds(page, "<h1>ANNUARIO 2006 - Diocesi di Prova</h1>"));
   EXPECT_TRUE(Holds(page, "<caption id=\"b1t\">Grado &lt;scolastico&gt;</caption>"));
-  EXPECT_TRUE(Holds(page, "<th scope=\"col\" id=\"b1h1c1\">Istituti</th>"));
-  EXPECT_TRUE(Holds(page, "<th scope=\"row\" id=\"b1r1\">Scuola primaria</th>"));
+  EXPECT_TRUE(Holds(page, "<th scope=\"col\">Istituti</th>"));
+  EXPECT_TRUE(Holds(page, "<tr><th scope=\"row\">Scuola primaria</th>"));
   EXPECT_TRUE(Holds(page, "<td>1.204</td>"));
   EXPECT_TRUE(Holds(page, "<td><abbr title=\"nessun dato\">-</abbr></td>"));
-  // The sub-row: indented, and each of its cells read with its column and both labels.
-  EXPECT_TRUE(Holds(page, "<tr class=\"sotto\"><th scope=\"row\" id=\"b1r2\">statali</th>"
-                          "<td headers=\"b1h1c1 b1r1 b1r2\">699</td>"));
-  EXPECT_TRUE(Holds(page, "<th scope=\"row\" id=\"b1r3\">Altro &amp; varie</th><td>a&lt;b</td>"));
+  // The sub-row: indented, its label read after its parent's.
+  EXPECT_TRUE(Holds(page, "<tr class=\"sotto\"><th scope=\"row\"><span class=\"vh\">Scuola "
+                          "primaria, </span>statali</th><td>699</td>"));
+  EXPECT_TRUE(Holds(page, "<tr><th scope=\"row\">Altro &amp; varie</th><td>a&lt;b</td>"));
   // The notes, without the empty line.
   EXPECT_TRUE(Holds(page, "<p>Note &quot;prime&quot;</p>\n<p>Fonte: prova.</p>"));
   EXPECT_FALSE(Holds(page, "<p></p>"));
