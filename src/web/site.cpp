@@ -129,8 +129,8 @@ std::string Path(const Entry& entry, Standing standing) {
     if (standing == Standing::kAlone)
       out += Escape(name);
     else
-      out += "<a" + Attribute("href", PageName(step)) +
-             (current ? " aria-current=\"page\"" : "") + ">" + Escape(name) + "</a>";
+      out += "<a" + Attribute("href", PageName(step)) + (current ? " aria-current=\"page\"" : "") +
+             ">" + Escape(name) + "</a>";
     out += "</li>\n";
   }
   return out + "</ol>\n</nav>\n";
@@ -344,26 +344,24 @@ std::string RegionChart(std::size_t column, const std::string& name,
   const std::string id = "g" + std::to_string(column + 1);
   const int height = kRowHeight * static_cast<int>(regions.size()) + 8;
   const int width = kLabelWidth + kBarWidth + kValueWidth;
-  std::string out = "<figure class=\"grafico\"" + Attribute("aria-labelledby", id + "c") +
-                    ">\n<figcaption" + Attribute("id", id + "c") + ">" + Escape(name) +
-                    " per regione pastorale</figcaption>\n<svg role=\"img\"" +
-                    Attribute("viewBox", "0 0 " + std::to_string(width) + " " +
-                                             std::to_string(height)) +
-                    Attribute("aria-labelledby", id + "t " + id + "d") + ">\n<title" +
-                    Attribute("id", id + "t") + ">" + Escape(name) +
-                    " per regione pastorale</title>\n<desc" + Attribute("id", id + "d") +
-                    ">Grafico a barre orizzontali: una barra per ciascuna delle " +
-                    std::to_string(regions.size()) +
-                    " regioni pastorali, lunga quanto il valore, che è scritto accanto; gli "
-                    "stessi numeri sono nella tabella che segue.</desc>\n";
+  std::string out =
+      "<figure class=\"grafico\"" + Attribute("aria-labelledby", id + "c") + ">\n<figcaption" +
+      Attribute("id", id + "c") + ">" + Escape(name) +
+      " per regione pastorale</figcaption>\n<svg role=\"img\"" +
+      Attribute("viewBox", "0 0 " + std::to_string(width) + " " + std::to_string(height)) +
+      Attribute("aria-labelledby", id + "t " + id + "d") + ">\n<title" + Attribute("id", id + "t") +
+      ">" + Escape(name) + " per regione pastorale</title>\n<desc" + Attribute("id", id + "d") +
+      ">Grafico a barre orizzontali: una barra per ciascuna delle " +
+      std::to_string(regions.size()) +
+      " regioni pastorali, lunga quanto il valore, che è scritto accanto; gli "
+      "stessi numeri sono nella tabella che segue.</desc>\n";
   for (std::size_t i = 0; i < regions.size(); ++i) {
     const Entry& region = *regions[i];
     const auto cells = TotalRow(*region.table);
     const std::optional<std::int64_t> value =
         FigureOf(column < cells.size() ? cells[column] : nullptr);
     const int y = 4 + kRowHeight * static_cast<int>(i);
-    const int bar =
-        value && largest > 0 ? static_cast<int>(*value * kBarWidth / largest) : 0;
+    const int bar = value && largest > 0 ? static_cast<int>(*value * kBarWidth / largest) : 0;
     out += "<text class=\"etichetta\"" + Attribute("x", std::to_string(kLabelWidth - 6)) +
            Attribute("y", std::to_string(y + 15)) + ">" + Escape(region.scope.name) +
            "</text><rect" + Attribute("x", std::to_string(kLabelWidth)) +
@@ -407,11 +405,11 @@ std::string TablePage(const Entry& entry, Standing standing) {
   const model::Table& table = *entry.table;
   std::string out;
   out.reserve(64 * 1024);
-  out += Head(ScopeLabel(entry) + " \u2013 tabella " +
-                             model::DataFileName(entry.id) + " \u2013 " + table.heading,
-                         standing, false);
-  out += "<header>\n" + Path(entry, standing) + "</header>\n<main>\n<h1>" +
-         Escape(table.heading) + "</h1>\n";
+  out += Head(ScopeLabel(entry) + " \u2013 tabella " + model::DataFileName(entry.id) + " \u2013 " +
+                  table.heading,
+              standing, false);
+  out += "<header>\n" + Path(entry, standing) + "</header>\n<main>\n<h1>" + Escape(table.heading) +
+         "</h1>\n";
   if (table.Fits()) {
     for (const model::Block& block : table.blocks) AppendBlock(out, block);
   } else {
@@ -429,8 +427,8 @@ std::string IndexPage(std::span<const Entry> entries) {
          ">Confronti fra i luoghi: i totali di ogni ambito e i grafici delle regioni "
          "pastorali</a></p>\n";
   auto section = [&](std::string_view id, std::string_view title) {
-    return "<section" + Attribute("aria-labelledby", id) + ">\n<h2" + Attribute("id", id) +
-           ">" + std::string(title) + "</h2>\n";
+    return "<section" + Attribute("aria-labelledby", id) + ">\n<h2" + Attribute("id", id) + ">" +
+           std::string(title) + "</h2>\n";
   };
   auto list = [&](Scope scope, int count, std::string_view id, std::string_view title) {
     std::string part = section(id, title) + "<ul class=\"ambiti\">\n";
@@ -469,15 +467,16 @@ std::string ComparisonsPage(std::span<const Entry> entries) {
   // The columns: the figures of the national table's total row, named by its first block.
   std::vector<std::string> names;
   if (const Entry* national = Find(entries, {Scope::kNational, 0});
-      national && national->table && national->table->Fits() &&
-      !national->table->blocks.empty()) {
+      national && national->table && national->table->Fits() && !national->table->blocks.empty()) {
     const model::Block& first = national->table->blocks.front();
     const std::size_t count = TotalRow(*national->table).size();
     for (std::size_t c = 0; c < count; ++c)
-      names.push_back(c < first.columns.size() ? first.columns[c] : "(" + std::to_string(c + 1) + ")");
+      names.push_back(c < first.columns.size() ? first.columns[c]
+                                               : "(" + std::to_string(c + 1) + ")");
   }
-  out += "<p>Una riga per ambito, con le cifre della riga del totale del primo blocco di ogni "
-         "tabella. Si ordina facendo clic sul titolo di una colonna.</p>\n";
+  out +=
+      "<p>Una riga per ambito, con le cifre della riga del totale del primo blocco di ogni "
+      "tabella. Si ordina facendo clic sul titolo di una colonna.</p>\n";
   out +=
       "<div class=\"scorre\" role=\"region\" tabindex=\"0\" aria-labelledby=\"confronti\">\n"
       "<table id=\"tabella-confronti\" class=\"confronti\">\n<caption id=\"confronti\">Totali per "

@@ -42,7 +42,9 @@ model::Table SmallTable() {
 }
 
 web::Entry Diocese(int code, std::optional<model::Table> table) {
-  return {{Scope::kDiocese, code}, model::DescribeScope({Scope::kDiocese, code}), std::move(table),
+  return {{Scope::kDiocese, code},
+          model::DescribeScope({Scope::kDiocese, code}),
+          std::move(table),
           table ? "" : "  Questa Diocesi non ha trasmesso i dati !  "};
 }
 
@@ -54,9 +56,14 @@ TEST(WebText, FiguresWithItalianThousandsAndEscapes) {
   const struct {
     std::int64_t figure;
     const char* shown;
-  } figures[] = {{0, "0"},           {7, "7"},           {999, "999"},
-                 {1204, "1.204"},    {12345, "12.345"},  {435513, "435.513"},
-                 {1000000, "1.000.000"}, {-1204, "-1.204"}};
+  } figures[] = {{0, "0"},
+                 {7, "7"},
+                 {999, "999"},
+                 {1204, "1.204"},
+                 {12345, "12.345"},
+                 {435513, "435.513"},
+                 {1000000, "1.000.000"},
+                 {-1204, "-1.204"}};
   for (const auto& c : figures) EXPECT_EQ(web::ItalianFigure(c.figure), c.shown) << c.figure;
   EXPECT_EQ(web::Escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
   EXPECT_EQ(web::Escape("Città è"), "Città è");
@@ -75,8 +82,9 @@ TEST(WebTablePage, BlocksAsTablesWithHeaderCellsAndRowHeaders) {
   EXPECT_TRUE(Holds(page, "<td>1.204</td>"));
   EXPECT_TRUE(Holds(page, "<td><abbr title=\"nessun dato\">-</abbr></td>"));
   // The sub-row: indented, its label read after its parent's.
-  EXPECT_TRUE(Holds(page, "<tr class=\"sotto\"><th scope=\"row\"><span class=\"vh\">Scuola "
-                          "primaria, </span>statali</th><td>699</td>"));
+  EXPECT_TRUE(Holds(page,
+                    "<tr class=\"sotto\"><th scope=\"row\"><span class=\"vh\">Scuola "
+                    "primaria, </span>statali</th><td>699</td>"));
   EXPECT_TRUE(Holds(page, "<tr><th scope=\"row\">Altro &amp; varie</th><td>a&lt;b</td>"));
   // The notes, without the empty line.
   EXPECT_TRUE(Holds(page, "<p>Note &quot;prime&quot;</p>\n<p>Fonte: prova.</p>"));
