@@ -15,7 +15,6 @@ temporary folder, removed at the end with every file written.
 """
 
 import argparse
-import json
 import os
 import shutil
 import statistics
@@ -25,6 +24,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import driver  # noqa: E402
 
 
 def run_ms(argv):
@@ -62,19 +63,9 @@ def main():
         largest = max(sizes, key=sizes.get)
         total = sum(sizes.values())
 
-        tools = os.path.join(work, "tools")
-        shutil.copytree(os.path.join(ROOT, "tests", "web"), tools)
-        subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--cache",
-                        os.path.join(work, "npm-cache")], cwd=tools, check=True,
-                       stdout=subprocess.DEVNULL)
-        job = os.path.join(work, "job.json")
-        with open(job, "w") as out:
-            json.dump({"chromium": os.environ.get("ANNUARIO_CHROMIUM") or shutil.which("chromium"),
-                       "folder": site,
-                       "tasks": [{"kind": "load", "page": largest, "times": 20},
-                                 {"kind": "load", "page": "N061.html", "times": 20}]}, out)
-        loads = json.loads(subprocess.run(["node", os.path.join(tools, "browser.mjs"), job],
-                                          check=True, stdout=subprocess.PIPE).stdout)
+        tools = driver.install(work)
+        loads = driver.run(tools, site, [{"kind": "load", "page": largest, "times": 20},
+                                         {"kind": "load", "page": "N061.html", "times": 20}])
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -24,13 +24,15 @@ Usage: tools/web_screenshots.py [--binary build/annuario] [--out build/web-scree
 
 import argparse
 import glob
-import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import driver  # noqa: E402
 
 
 def main():
@@ -44,11 +46,7 @@ def main():
         site = os.path.join(work, "site")
         subprocess.run([args.binary, "--dati", os.path.join(ROOT, "data"), "--esporta", "tutto",
                         site, "--formato", "html"], check=True, stdout=subprocess.DEVNULL)
-        tools = os.path.join(work, "tools")
-        shutil.copytree(os.path.join(ROOT, "tests", "web"), tools)
-        subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--cache",
-                        os.path.join(work, "npm-cache")], cwd=tools, check=True,
-                       stdout=subprocess.DEVNULL)
+        tools = driver.install(work)
         pdf = os.path.join(work, "print.pdf")
         shots = [
             ("index.html", 1280, "web-index.png"),
@@ -61,13 +59,8 @@ def main():
         tasks = [{"kind": "shot", "page": page, "width": width, "file": os.path.join(out, name)}
                  for page, width, name in shots]
         tasks.append({"kind": "shot", "page": "N061.html", "print": True, "file": pdf})
-        job = os.path.join(work, "job.json")
-        with open(job, "w") as f:
-            json.dump({"chromium": os.environ.get("ANNUARIO_CHROMIUM") or shutil.which("chromium"),
-                       "folder": site, "tasks": tasks}, f)
         os.makedirs(out, exist_ok=True)
-        subprocess.run(["node", os.path.join(tools, "browser.mjs"), job], check=True,
-                       stdout=subprocess.DEVNULL)
+        driver.run(tools, site, tasks)
         for old in glob.glob(os.path.join(out, "web-print-*.png")):
             os.remove(old)
         subprocess.run(["pdftoppm", "-r", "60", "-png", pdf, os.path.join(out, "web-print")],

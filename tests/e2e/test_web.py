@@ -8,12 +8,13 @@ tables (`--formato lungo`) as the model's figures; what the browser saw (tests/w
 gathered in one run of the browser for the whole group.
 """
 
+import atexit
 import csv
-import io
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -21,18 +22,15 @@ import harness
 from harness import E2ECase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WEB_TESTS = os.path.normpath(os.path.join(HERE, "..", "web"))
+sys.path.insert(0, os.path.normpath(os.path.join(HERE, "..", "web")))
+import driver  # noqa: E402
+
 SAMPLE = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
 
 # One page of each kind: the index, the national table, an area, a region, a full and a short
 # diocese table, the comparisons.
 PAGE_KINDS = ["index.html", "N061.html", "N062.html", "R068.html", "D06106.html", "D0611.html",
               "confronti.html"]
-
-
-def chromium():
-    """The browser to drive: ANNUARIO_CHROMIUM, else chromium on the PATH."""
-    return os.environ.get("ANNUARIO_CHROMIUM") or shutil.which("chromium")
 
 
 def export(*args, cwd=None):
@@ -94,22 +92,12 @@ class Browser:
 
     @classmethod
     def make(cls):
-        for program in ("node", "npm"):
-            if shutil.which(program) is None:
-                return "%s is missing (Debian packages nodejs and npm)" % program
-        if chromium() is None:
-            return "chromium is missing (Debian package chromium)"
         root = tempfile.mkdtemp(prefix="annuario-web-", dir=harness.temp_root())
-        import atexit
         atexit.register(shutil.rmtree, root, True)
-        tools = os.path.join(root, "tools")
-        shutil.copytree(WEB_TESTS, tools)
-        npm = subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--cache",
-                              os.path.join(root, "npm-cache")], cwd=tools,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-        if npm.returncode != 0:
-            return "npm could not install playwright-core and axe-core: " + \
-                npm.stdout.decode(errors="replace")[-300:]
+        try:
+            tools = driver.install(root)
+        except driver.Unavailable as missing:
+            return str(missing)
         site = os.path.join(root, "sito")
         done = export("--esporta", "tutto", site, "--formato", "html")
         if done.returncode != 0:
@@ -136,15 +124,7 @@ class Browser:
                               "clicks": 0}
         tasks["filter trinita"] = {"kind": "filter", "page": "index.html", "text": "trinita"}
         tasks["filter cava de"] = {"kind": "filter", "page": "index.html", "text": "cava de"}
-        job = os.path.join(root, "job.json")
-        with open(job, "w") as out:
-            json.dump({"chromium": chromium(), "folder": site, "tasks": list(tasks.values())},
-                      out)
-        ran = subprocess.run(["node", os.path.join(tools, "browser.mjs"), job],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
-        if ran.returncode != 0:
-            raise AssertionError("the browser run failed: " + ran.stderr.decode()[-2000:])
-        results = dict(zip(tasks, json.loads(ran.stdout)))
+        results = dict(zip(tasks, driver.run(tools, site, list(tasks.values()))))
         with open(os.path.join(root, "lungo", "annuario.csv"), encoding="utf-8-sig",
                   newline="") as f:
             long_rows = list(csv.DictReader(f, delimiter=";"))

@@ -33,29 +33,40 @@ const browser = await chromium.launch({
     "--disable-component-update", "--disable-sync"],
 });
 
-async function open(task, options = {}) {
-  const context = await browser.newContext({
-    viewport: { width: task.width || 1280, height: 900 },
-    javaScriptEnabled: task.script !== false,
-    ...options,
-  });
-  const page = await context.newPage();
-  const seen = { outside: [], errors: [] };
-  page.on("request", (request) => {
-    if (!request.url().startsWith(folderUrl)) seen.outside.push(request.url());
-  });
-  page.on("requestfailed", (request) => seen.errors.push("failed: " + request.url()));
-  page.on("console", (message) => {
-    if (message.type() === "error") seen.errors.push(message.text());
-  });
-  page.on("pageerror", (error) => seen.errors.push(String(error)));
-  await page.goto(folderUrl + task.page, { waitUntil: "load" });
-  return { context, page, seen };
+// One page for each width and script setting, reused by the tasks that ask for the same: the
+// requests and the errors are gathered for each load anew.
+const pages = new Map();
+
+async function open(task) {
+  const key = (task.width || 1280) + (task.script === false ? " off" : " on");
+  let entry = pages.get(key);
+  if (!entry) {
+    const context = await browser.newContext({
+      viewport: { width: task.width || 1280, height: 900 },
+      javaScriptEnabled: task.script !== false,
+    });
+    const page = await context.newPage();
+    entry = { page, seen: { outside: [], errors: [] } };
+    page.on("request", (request) => {
+      if (!request.url().startsWith(folderUrl)) entry.seen.outside.push(request.url());
+    });
+    page.on("requestfailed", (request) => entry.seen.errors.push("failed: " + request.url()));
+    page.on("console", (message) => {
+      if (message.type() === "error") entry.seen.errors.push(message.text());
+    });
+    page.on("pageerror", (error) => entry.seen.errors.push(String(error)));
+    pages.set(key, entry);
+  }
+  entry.seen = { outside: [], errors: [] };
+  await entry.page.goto("about:blank");
+  await entry.page.emulateMedia({ media: "screen" });
+  await entry.page.goto(folderUrl + task.page, { waitUntil: "load" });
+  return { page: entry.page, seen: entry.seen };
 }
 
 const kinds = {
   async check(task) {
-    const { context, page, seen } = await open(task);
+    const { page, seen } = await open(task);
     // What the page did by itself, before the checker (which reads the stylesheets on its own,
     // a request that a file:// page refuses) runs in it.
     const outside = [...seen.outside];
@@ -72,12 +83,11 @@ const kinds = {
     const widths = await page.evaluate(() => ({
       page: document.documentElement.scrollWidth, window: document.documentElement.clientWidth,
     }));
-    await context.close();
     return { outside, errors, axe, widths };
   },
 
   async cells(task) {
-    const { context, page } = await open(task);
+    const { page } = await open(task);
     const tables = await page.evaluate(() => Array.from(document.querySelectorAll("table"))
       .map((table) => ({
         id: table.id,
@@ -92,12 +102,11 @@ const kinds = {
           cells: Array.from(row.cells).slice(1).map((cell) => cell.textContent),
         })),
       })));
-    await context.close();
     return tables;
   },
 
   async sort(task) {
-    const { context, page } = await open(task);
+    const { page } = await open(task);
     const head = page.locator("#tabella-confronti thead th").nth(task.column);
     for (let i = 0; i < task.clicks; i += 1) await head.locator("button").click();
     const result = await page.evaluate((column) => {
@@ -108,23 +117,21 @@ const kinds = {
           .map((row) => Array.from(row.cells).map((cell) => cell.textContent)),
       };
     }, task.column);
-    await context.close();
     return result;
   },
 
   async filter(task) {
-    const { context, page } = await open(task);
+    const { page } = await open(task);
     await page.locator("#filtro").pressSequentially(task.text);
     const shown = await page.evaluate(() => Array.from(document.querySelectorAll("li[data-nome]"))
       .filter((item) => !item.hidden && item.offsetParent !== null)
       .map((item) => item.textContent));
     const told = await page.locator("#trovate").textContent();
-    await context.close();
     return { shown, told };
   },
 
   async links(task) {
-    const { context, page } = await open({ ...task, script: false });
+    const { page } = await open({ ...task, script: false });
     const result = await page.evaluate(() => ({
       links: Array.from(document.querySelectorAll("a[href]")).map((a) => a.getAttribute("href")),
       filter: Array.from(document.querySelectorAll(".filtro"))
@@ -132,19 +139,17 @@ const kinds = {
       rows: Array.from(document.querySelectorAll("#tabella-confronti tbody tr"))
         .map((row) => row.cells[2].textContent),
     }));
-    await context.close();
     return result;
   },
 
   async shot(task) {
-    const { context, page } = await open(task);
+    const { page } = await open(task);
     if (task.print) {
       await page.emulateMedia({ media: "print" });
       await page.pdf({ path: task.file, format: "A4", printBackground: false });
     } else {
       await page.screenshot({ path: task.file, fullPage: !!task.full });
     }
-    await context.close();
     return { file: path.basename(task.file) };
   },
 
