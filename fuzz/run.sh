@@ -17,7 +17,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
   -I"$root/src" -I"$root/tests")
 declare -A sources=(
-  [file_reader]="src/console/files.cpp src/console/console.cpp src/console/screen.cpp src/console/number.cpp src/console/trap.cpp src/console/messages.cpp src/host/files_posix.cpp"
+  [file_reader]="src/console/files.cpp src/console/console.cpp src/console/screen.cpp src/console/number.cpp src/console/trap.cpp src/console/messages.cpp src/host/files.cpp src/host/files_posix.cpp src/host/file_system_posix.cpp"
   [ask_number]="src/console/console.cpp src/console/screen.cpp src/console/number.cpp src/console/trap.cpp"
   [key_input]="src/terminal/keys.cpp src/console/cp437.cpp"
 )

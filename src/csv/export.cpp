@@ -1,6 +1,6 @@
-// The export: the command line's options, one table to standard output or every table into a
-// folder, the rows of a table read line by line from its two files in the form of the pages,
-// or the table read whole into the model for the long form.
+// The export: one table to standard output or every table into a folder, the rows of a table
+// read line by line from its two files in the form of the pages, or the table read whole into
+// the model for the long form.
 #include "csv/export.h"
 
 #include <array>
@@ -32,16 +32,7 @@ using model::kNarrowFrom;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kAll = "tutto";
 constexpr std::string_view kIndexName = "indice.csv";
-
-// A numbered error of one of the files of a table, with the name of that file; or, where no
-// number tells it, the problem in words.
-struct TableFailure {
-  int number;
-  std::string file;
-  std::string words = {};
-};
 
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
@@ -82,14 +73,14 @@ class Rows {
 void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
 
 // What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(int number, const std::string& file) {
-  const std::string where = " nella cartella " + console::Printable(CurrentFolder());
+std::string FileProblem(const console::Files& files, int number, const std::string& file) {
+  const std::string where = " nella cartella " + files.Folder();
   switch (number) {
-    case 53:
+    case console::kFileNotFound:
       return "manca il file " + file + where;
-    case 62:
+    case console::kInputPastEnd:
       return "il file " + file + where + " finisce prima del previsto";
-    case 75:
+    case console::kPathAccessError:
       return "non si riesce ad aprire il file " + file + where;
     default:
       return "non si riesce a leggere il file " + file + where + " (errore " +
@@ -97,20 +88,33 @@ std::string FileProblem(int number, const std::string& file) {
   }
 }
 
-std::string Problem(const TableFailure& failure) {
-  return failure.words.empty() ? FileProblem(failure.number, failure.file) : failure.words;
+// `problem` with the hint for a file that was not found, when it may be in another folder.
+std::string Hinted(const std::string& problem, bool not_found) {
+  return not_found ? problem + "; " + std::string(scopes::kOtherFolderHint) : problem;
+}
+
+// The problem of `failure`; with the hint for a file that was not found when `hinted`.
+std::string Problem(const console::Files& files, const TableFailure& failure, bool hinted) {
+  if (!failure.words.empty()) return failure.words;
+  const std::string problem = FileProblem(files, failure.number, failure.file);
+  return hinted ? Hinted(problem, failure.opening) : problem;
+}
+
+// Why a write failed, in words.
+std::string Reason(const WriteFailure& failure) {
+  return failure.words.empty() ? console::SystemErrorText(failure.error)
+                               : std::string(failure.words);
 }
 
 // A table data file `file` of `lines` lines, when its layout needs `needed`: nothing when it
 // has them; otherwise the failure of an empty or a short file.
-std::optional<TableFailure> Incomplete(const std::string& file, std::size_t lines,
-                                       std::size_t needed) {
+std::optional<TableFailure> Incomplete(const console::Files& files, const std::string& file,
+                                       std::size_t lines, std::size_t needed) {
   if (lines >= needed) return std::nullopt;
   if (lines == 0)
-    return TableFailure{
-        62, file,
-        "il file " + file + " nella cartella " + console::Printable(CurrentFolder()) + " è vuoto"};
-  return TableFailure{62, file};
+    return TableFailure{console::kInputPastEnd, file, false,
+                        "il file " + file + " nella cartella " + files.Folder() + " è vuoto"};
+  return TableFailure{console::kInputPastEnd, file};
 }
 
 // The rows of the table data file (file #1), to its end; the number of its lines. Nothing is
@@ -158,17 +162,21 @@ void Reading(const std::string& file, Step&& step) {
   }
 }
 
-// Opens the two files of `table` as files #1 and #5.
+}  // namespace
+
 void OpenTable(console::Files& files, const TableId& table) {
   files.FileCloseAll();
   const std::string data = DataFileName(table);
   const std::string text = TextFileName(table);
-  Reading(data, [&] { files.FileOpenInput(kTableFile, data); });
-  Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
+  try {
+    Reading(data, [&] { files.FileOpenInput(kTableFile, data); });
+    Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
+  } catch (TableFailure& failure) {
+    failure.opening = true;
+    throw;
+  }
 }
 
-// Writes the table whose files `OpenTable` opened, in the form of the pages. An empty table
-// data file, or one shorter than its layout needs, fails, and nothing of it is written.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
   Rows rows(out, separator);
@@ -176,12 +184,14 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
   std::size_t lines = 0;
   Reading(data, [&] { lines = AddDataRows(files, form, rows, model::LinesNeeded(table, form)); });
   if (const std::optional<TableFailure> failure =
-          Incomplete(data, lines, model::LinesNeeded(table, form)))
+          Incomplete(files, data, lines, model::LinesNeeded(table, form)))
     throw *failure;
   Reading(TextFileName(table), [&] { AddTextRows(files, rows); });
   rows.Flush();
   files.FileCloseAll();
 }
+
+namespace {
 
 // Reads the table whose files `OpenTable` opened into the model; an empty table data file, or
 // one shorter than its layout needs, fails.
@@ -189,7 +199,7 @@ model::Table ReadOpenTable(console::Files& files, const TableId& table, Form for
   std::vector<std::string> data, text;
   Reading(DataFileName(table), [&] { data = model::ReadAllLines(files, kTableFile); });
   if (const std::optional<TableFailure> failure =
-          Incomplete(DataFileName(table), data.size(), model::LinesNeeded(table, form)))
+          Incomplete(files, DataFileName(table), data.size(), model::LinesNeeded(table, form)))
     throw *failure;
   Reading(TextFileName(table), [&] { text = model::ReadAllLines(files, kTextFile); });
   files.FileCloseAll();
@@ -207,8 +217,10 @@ bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& 
   try {
     scopes::ReadRegister(files, status);
   } catch (const console::TrapError& error) {
+    // A register that is open was found and is too short; one that is not, was not found.
     Tell("impossibile esportare " + what + ": " +
-         FileProblem(error.number, "ANAG06 (l'anagrafe delle diocesi)"));
+         Hinted(FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"),
+                !files.IsOpen(kRegisterFile)));
     return false;
   }
   files.FileClose(kRegisterFile);
@@ -240,7 +252,8 @@ void WritePage(console::Files& files, const TableId& table, Form form) {
   if (entry.table->misfit) Tell(CellByCell(table, *entry.table->misfit));
 }
 
-int ExportOne(const std::string& name, char separator, Format format, console::FileSystem& system) {
+int ExportOne(const std::string& name, char separator, options::Format format,
+              console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
   if (!table) {
     Tell("--esporta: nessuna tabella si chiama \"" + console::Printable(name) +
@@ -250,7 +263,7 @@ int ExportOne(const std::string& name, char separator, Format format, console::F
     return 2;
   }
   const std::string what = "la tabella " + DataFileName(*table);
-  if (format == Format::kHtml && StandardOutputIsTerminal()) {
+  if (format == options::Format::kHtml && StandardOutputIsTerminal()) {
     Tell("--esporta " + console::Printable(name) +
          " --formato html scrive la pagina sull'uscita standard, che qui è il terminale: la si "
          "mandi in un file (per esempio > pagina.html)");
@@ -266,19 +279,19 @@ int ExportOne(const std::string& name, char separator, Format format, console::F
   }
   try {
     OpenTable(files, *table);
-    if (format == Format::kLong) {
+    if (format == options::Format::kLong) {
       WriteLongTable(files, *table, *form, separator);
-    } else if (format == Format::kHtml) {
+    } else if (format == options::Format::kHtml) {
       WritePage(files, *table, *form);
     } else {
       StandardOutput out;
       WriteOpenTable(files, *table, *form, separator, out);
     }
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " + Problem(failure));
+    Tell("impossibile esportare " + what + ": " + Problem(files, failure, true));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what + " sull'uscita standard: " + FailureReason(failure));
+    Tell("impossibile scrivere " + what + " sull'uscita standard: " + Reason(failure));
     return 2;
   }
   return 0;
@@ -445,8 +458,8 @@ class Site : public Sink {
   std::vector<web::Entry> entries_;
 };
 
-int ExportAll(const std::string& folder, const std::string& path, char separator, Format format,
-              console::FileSystem& system) {
+int ExportAll(const std::string& folder, const std::string& path, char separator,
+              options::Format format, console::FileSystem& system) {
   const std::string what = "le tabelle";
   if (path.empty()) {
     // A relative folder, from a start folder that has gone: not one inside the yearbook's.
@@ -455,16 +468,17 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
          "suo percorso intero");
     return 2;
   }
+  // The register first: outside a yearbook's folder nothing is made.
+  console::Files files(system);
+  std::array<float, scopes::kDiocesi + 1> status{};
+  if (!ReadStatus(files, status, what)) return 2;
   try {
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-         FailureReason(failure));
+         Reason(failure));
     return 2;
   }
-  console::Files files(system);
-  std::array<float, scopes::kDiocesi + 1> status{};
-  if (!ReadStatus(files, status, what)) return 2;
   std::vector<std::pair<TableId, Form>> tables;
   for (const TableId& table : EveryScope()) {
     if (const std::optional<Form> form = FormOf(table, status)) tables.emplace_back(table, *form);
@@ -479,14 +493,14 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     auto folder_failure = [&](const WriteFailure& failure) {
       // The folder can take no more: the rest would fail the same way.
       progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-                    FailureReason(failure));
+                    Reason(failure));
       stopped = true;
     };
     std::unique_ptr<Sink> sink;
     try {
-      if (format == Format::kLong)
+      if (format == options::Format::kLong)
         sink = std::make_unique<LongFile>(path, separator);
-      else if (format == Format::kHtml)
+      else if (format == options::Format::kHtml)
         sink = std::make_unique<Site>(path, status);
       else
         sink = std::make_unique<PageFiles>(path, separator);
@@ -506,7 +520,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
         ++done;
       } catch (const TableFailure& failure) {
         ++failed;
-        progress.Tell("tabella " + name + " non esportata: " + Problem(failure));
+        progress.Tell("tabella " + name + " non esportata: " + Problem(files, failure, false));
       } catch (const WriteFailure& failure) {
         folder_failure(failure);
         break;
@@ -519,13 +533,13 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
       } catch (const WriteFailure& failure) {
         folder_failure(failure);
         // The long file goes with its end: none of its tables is there.
-        if (format == Format::kLong) done = 0;
+        if (format == options::Format::kLong) done = 0;
       }
     }
   }
   files.FileCloseAll();
   // A long file that stopped half way is not there, nor are the tables it held.
-  if (stopped && format == Format::kLong) done = 0;
+  if (stopped && format == options::Format::kLong) done = 0;
   std::string summary = "esportate " + std::to_string(done) + " tabelle di " +
                         std::to_string(total) + " nella cartella " + console::Printable(folder);
   if (done < total) summary += "; " + std::to_string(total - done) + " non esportate";
@@ -543,83 +557,11 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
 
 }  // namespace
 
-bool IsExportOption(std::string_view arg) {
-  for (std::string_view option : {"--esporta", "--separatore", "--formato"}) {
-    if (arg == option || (arg.starts_with(option) && arg.substr(option.size()).starts_with('=')))
-      return true;
-  }
-  return false;
-}
-
-bool TakeExportOption(int argc, char** argv, int& i, Request& request) {
-  const std::string_view arg = argv[i];
-  const std::size_t equals = arg.find('=');
-  const std::string_view option = arg.substr(0, equals);
-  std::optional<std::string> value;
-  if (equals != std::string_view::npos)
-    value = std::string(arg.substr(equals + 1));
-  else if (i + 1 < argc)
-    value = argv[++i];
-  if (option == "--formato") {
-    if (value == "tabelle") {
-      request.format = Format::kTables;
-    } else if (value == "lungo") {
-      request.format = Format::kLong;
-    } else if (value == "html") {
-      request.format = Format::kHtml;
-    } else {
-      Tell("--formato vuole tabelle, lungo oppure html");
-      return false;
-    }
-    request.format_given = true;
-    return true;
-  }
-  if (option == "--separatore") {
-    if (value != ";" && value != ",") {
-      Tell("--separatore vuole ; oppure , (per esempio --separatore ,)");
-      return false;
-    }
-    request.separator = (*value)[0];
-    return true;
-  }
-  if (!value || value->empty()) {
-    Tell(
-        "--esporta vuole il nome di una tabella (per esempio N061 o diocesi:42) oppure tutto "
-        "CARTELLA");
-    return false;
-  }
-  if (request.name) {
-    Tell("--esporta si dà una volta sola");
-    return false;
-  }
-  request.name = *value;
-  if (LowerCase(*value) != kAll) return true;
-  if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-    Tell("--esporta tutto vuole il nome di una cartella");
-    return false;
-  }
-  request.folder = argv[++i];
-  request.folder_path = AbsolutePath(*request.folder);
-  return true;
-}
-
-int Export(const Request& request, console::FileSystem& system) {
-  if (!request.name) {
-    Tell(request.separator ? "--separatore vale solo con --esporta"
-                           : "--formato vale solo con --esporta");
-    return 2;
-  }
-  const char separator = request.separator.value_or(';');
-  if (LowerCase(*request.name) == kAll)
-    return ExportAll(*request.folder, request.folder_path, separator, request.format, system);
-  return ExportOne(*request.name, separator, request.format, system);
-}
-
-void WriteTable(console::Files& files, Form form, char separator, Output& out) {
-  Rows rows(out, separator);
-  AddDataRows(files, form, rows, 0);
-  AddTextRows(files, rows);
-  rows.Flush();
+int Export(const options::Options& options, const std::string& folder_path,
+           console::FileSystem& system) {
+  if (options.ExportsEveryTable())
+    return ExportAll(options.export_folder, folder_path, options.separator, options.format, system);
+  return ExportOne(options.table, options.separator, options.format, system);
 }
 
 }  // namespace csv

@@ -8,16 +8,13 @@
 
 namespace host {
 
-// A write that failed, with the system's error number, and the cause in words where the number
-// alone would mislead (a symbolic link to nothing, a folder that takes no new files).
+// A write that failed, with the system's error number (`console::SystemErrorText` words it),
+// and the cause in words where the number alone would mislead (a symbolic link to nothing, a
+// folder that takes no new files).
 struct WriteFailure {
   int error;
   std::string_view words = {};
 };
-
-// Why a write or a folder failed, in words.
-std::string FailureReason(int error);
-std::string FailureReason(const WriteFailure& failure);
 
 class Output {
  public:
@@ -62,9 +59,6 @@ void MakeFolder(const std::string& folder);
 // `path` as an absolute path: relative ones are taken from the current directory now; empty
 // for a relative one when the current directory cannot be named (it was removed).
 std::string AbsolutePath(const std::string& path);
-
-// The current directory, or "." when it cannot be named.
-std::string CurrentFolder();
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();

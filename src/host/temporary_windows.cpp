@@ -1,6 +1,7 @@
 // The temporary files on Windows: _O_CREAT | _O_EXCL under a name made of the system's random
 // numbers (rand_s), removed by the console's control handler when Ctrl+C, Ctrl+Break or the
 // closing of the console ends the export.
+// rand_s is declared only where this is defined before the C library's headers.
 #define _CRT_RAND_S
 #include <fcntl.h>
 #include <io.h>
@@ -10,17 +11,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
 
 #include "host/temporary.h"
+#include "host/text_windows.h"
 
 namespace host {
 
 namespace {
-
-std::wstring Wide(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
-}
 
 // The file a control event removes, and its descriptor; set and cleared by the export's
 // thread while the handler (on a thread of its own) only reads them.
@@ -61,7 +58,7 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
     }
     path = folder + "/." + name + "." + part + ".tmp";
     const int fd =
-        _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+        _wopen(FileName(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       RemoveOnSignal(path, fd);
@@ -74,7 +71,7 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
 }
 
 void RemoveOnSignal(const std::string& path, int fd) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = FileName(path);
   auto* copy = new wchar_t[wide.size() + 1];
   wide.copy(copy, wide.size());
   copy[wide.size()] = L'\0';

@@ -394,8 +394,10 @@ class ExitsTest(E2ECase):
 
     def test_help_and_version(self):
         cases = [
-            ("--help", r"\AUso: annuario \[--dati CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
+            ("--help", r"\AUso: annuario \[--dati CARTELLA \| CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
+            ("-h", r"\AUso: annuario "),
             ("--version", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
+            ("-V", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
         ]
         for option, pattern in cases:
             with self.subTest(option):
@@ -416,20 +418,41 @@ class ExitsTest(E2ECase):
                 self.assertRegex(proc.stderr.decode(), r"\Aannuario: impossibile scrivere .*\n\Z")
 
     def test_memory_running_out_is_told_in_one_line_once_the_terminal_is_back(self):
-        # Under these limits of the address space the program starts but cannot build what it
-        # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
-        # under any of them.
+        # The address space is limited from where the program cannot even be loaded upwards,
+        # 100 KB a step, until it runs: between the two, wherever the program's size puts that
+        # window, it starts but cannot build what it runs on, and says so; once it has said so
+        # at one limit, it does at every larger one until it runs. A sanitizer's shadow
+        # memory does not fit under any of these limits.
         cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")
         if os.path.exists(cache):
             with open(cache) as f:
                 if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
                     self.skipTest("a sanitizer build needs more address space")
-        for limit in [4500, 3800, 3100]:
-            with self.subTest(limit):
-                s = self.start(self.data, shell="ulimit -v %d" % limit)
-                self.assert_ended_cleanly(s, 2)
-                self.assertEqual(s.stderr(), "annuario: memoria insufficiente\n")
+        seen = []
+        for limit in range(2500, 8001, 100):
+            s = self.start(self.data, shell="ulimit -v %d" % limit)
+            deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
+            while not s.ended() and not s.screen().joined().strip():
+                self.assertLess(time.monotonic(), deadline, "limit %d: nothing happened" % limit)
+                time.sleep(harness.POLL_INTERVAL)
+            if not s.ended():
                 s.close()
+                seen.append((limit, "runs"))
+                break
+            s.wait_exit()
+            if "told" not in [kind for _, kind in seen] and \
+                    not s.stderr().startswith("annuario:"):
+                # The C library gave up before the program ran (no TLS block, a fault).
+                seen.append((limit, "not loaded"))
+            else:
+                with self.subTest(limit):
+                    self.assert_ended_cleanly(s, 2)
+                    self.assertEqual(s.stderr(), "annuario: memoria insufficiente\n")
+                seen.append((limit, "told"))
+            s.close()
+        kinds = [kind for _, kind in seen]
+        self.assertIn("told", kinds, seen)
+        self.assertEqual(kinds[-1], "runs", seen)
 
 
 if __name__ == "__main__":
