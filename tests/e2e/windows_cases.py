@@ -573,7 +573,8 @@ class LeggimiTest(WindowsCase):
 
     def test_the_exports(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
-        tables, data, site = self.drive_c("tabelle"), self.drive_c("dati"), self.drive_c("sito")
+        tables, data = self.drive_c("tabelle"), self.drive_c("dati")
+        site = self.drive_c("sito")
         run = dict(cwd=self.yearbook, timeout=120, stdin=subprocess.DEVNULL,
                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42"], **run)
