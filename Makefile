@@ -25,10 +25,11 @@ run: $(BUILD)/CMakeCache.txt
 	$(BUILD)/annuario --dati data
 
 # ctest shows the output of a failed test only; the skipped ones are named after it, with their
-# reasons.
+# reasons, from the run's report (TEST_REPORT).
+TEST_REPORT = --output-junit Testing/report.xml --test-output-size-passed 10000000
 test: build
-	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
-	  python3 -B tools/skipped_tests.py $(BUILD); exit $$status
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(TEST_REPORT) || \
+	  status=$$?; python3 -B tools/skipped_tests.py $(BUILD)/Testing/report.xml; exit $$status
 
 asan:
 	$(MAKE) test BUILD=build-asan \
