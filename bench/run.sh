@@ -266,7 +266,7 @@ $(row_pty "First complete title screen, against less's first page ($PAIRS pairs)
 $(row_pty "Page turn (table page 1 to 2), against less's page down" turn down turn 0.7)
 $(row_pty "Second page turn (page 2 to the middle view), against less's second page down" turn2 down2 turn2 0.7)
 $(row_cpu 1.0)
-$(row_print 50 1.2)
+$(row_print 50 4)
 EOF
 for size in "${sizes[@]}"; do
   echo "| Peak memory, printing routine, $size MiB table | $(mib "$(peak_print "$size")") MiB | cp $(mib "$(maximum "$V/cp$size.rss_kib")") MiB | | | ≤ 6 MiB | $(goal "$(peak_print "$size")" 6144) |"

@@ -13,9 +13,6 @@
 //   cut        "INPUT" holds the data cut before its first Ctrl-Z (when it has one);
 //   piecewise  "PIPE" hands the data over in pieces, each read by the reader before the next is
 //              written, so that every piece boundary is where the reader refills;
-//   in place   "INPUT" read as the printing routine reads a table: an end test, then the lines
-//              that FileReadLines hands out, now and then one of them by FileReadLine; must
-//              give the lines that FileReadLine alone gives;
 // and, when asked for, two more runs that must agree with each other:
 //   CR         "INPUT" holds a CR and the data;
 //   padded     "INPUT" holds filler lines that end at a CR just before the data, which begins a
@@ -44,7 +41,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/file_lines.h"
 #include "console/files.h"
 #include "console/trap.h"
 #include "host/files.h"
@@ -253,51 +249,6 @@ std::vector<Outcome> ReadFile(const std::string& prefix,
   return outcomes;
 }
 
-// Writes `prefix` and `data` as "INPUT" and reads its lines after the first `skip` to the end:
-// with FileReadLine alone when `every` is 0; else as the printing routine does, an end test and
-// then every line FileReadLines hands out, except that every `every`-th time the batch's first
-// line is followed by a FileReadLine.
-std::vector<std::string> ReadLines(const std::string& prefix, std::size_t skip,
-                                   const std::string& data, int every) {
-  WriteInput(prefix + data);
-  FuzzReader reader;
-  console::Files& files = reader.files;
-  Open(files);
-  std::vector<std::string> lines;
-  try {
-    for (std::size_t i = 0; i < skip; ++i) files.FileReadLine(kFileNumber);
-    console::FileLines batch;
-    for (int round = 1; !files.FileAtEnd(kFileNumber); ++round) {
-      if (every == 0) {
-        lines.push_back(files.FileReadLine(kFileNumber));
-        continue;
-      }
-      files.FileReadLines(kFileNumber, batch);
-      std::string_view text;
-      std::string_view ending;
-      while (batch.Next(text, ending)) {
-        lines.emplace_back(text);
-        CHECK(ending.empty() || ending.data() == text.data() + text.size(),
-              "a line end handed out in place does not follow its line", Hex(text));
-        if (round % every == 0) {
-          if (!files.FileAtEnd(kFileNumber)) lines.push_back(files.FileReadLine(kFileNumber));
-          break;
-        }
-      }
-    }
-  } catch (const console::TrapError& e) {
-    Fail("a line read before the end of data raised", std::to_string(e.number));
-  }
-  return lines;
-}
-
-// Fails unless the lines read in place are those read one by one.
-void CheckLinesInPlace(const std::string& prefix, std::size_t skip, const std::string& data,
-                       int every) {
-  const std::vector<std::string> plain = ReadLines(prefix, skip, data, 0);
-  CHECK(ReadLines(prefix, skip, data, every) == plain, "the lines read differently in place");
-}
-
 // Writes `data` into the pipe `fd` in pieces of `piece` bytes, each once the one before has been
 // taken from the pipe, then closes `fd`, which ends the data. Stops early once `reader_done`.
 void Feed(int fd, std::string_view data, std::size_t piece, const std::atomic<bool>& reader_done) {
@@ -461,9 +412,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
               "the bytes behind a Ctrl-Z were read");
   }
 
-  // In place, as the printing routine reads a table.
-  CheckLinesInPlace("", 0, data, 1 + bytes[1] % 4);
-
   // Piece by piece; at most 64 pieces, so that a long input does not take long.
   const std::size_t piece = std::max<std::size_t>(bytes[1] + 1, data.size() / 64);
   CheckSame(plain, ReadPiecewise(data, ops, piece), "the data read differently in pieces");
@@ -488,6 +436,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   CheckSame(after_cr, ReadFile(padding, filler_lines, data, ops),
             "the data read differently across a block boundary");
-  CheckLinesInPlace(padding, filler_lines.size(), data, 1 + bytes[1] % 4);
   return 0;
 }

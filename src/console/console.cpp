@@ -23,10 +23,11 @@ Console::Console(KeySource& keys, ToneSink& tones) : keys_(keys), tones_(tones) 
   screen_.Reset(80, attr_);
 }
 
+// The text screen is the only screen there is: nothing to select.
 void Console::SelectTextMode(int /*colour_switch*/, int /*active_page*/) {}
 
 void Console::SetWidth(int w) {
-  if (w != 40 && w != 80) Raise(5);
+  if (w != 40 && w != 80) Raise(kIllegalArgument);
   if (w == screen_.Width()) return;
   attr_ = MakeAttribute(7, 0);
   screen_.Reset(w, attr_);
@@ -39,7 +40,7 @@ void Console::ClearScreen() {
 }
 
 void Console::SetColour(int fg, int bg) {
-  if (fg < 0 || fg > 31 || bg > 15) Raise(5);
+  if (fg < 0 || fg > 31 || bg > 15) Raise(kIllegalArgument);
   std::uint8_t attr =
       static_cast<std::uint8_t>((attr_ & 0x70) | (fg & 0x0F) | (fg > 15 ? 0x80 : 0));
   if (bg >= 0) attr = static_cast<std::uint8_t>((attr & 0x8F) | ((bg & 0x07) << 4));
@@ -47,7 +48,7 @@ void Console::SetColour(int fg, int bg) {
 }
 
 void Console::MoveCursor(int row, int col) {
-  if (row < 1 || row > kRows || col < 1 || col > screen_.Width()) Raise(5);
+  if (row < 1 || row > kRows || col < 1 || col > screen_.Width()) Raise(kIllegalArgument);
   row_ = row;
   col_ = col;
 }
@@ -116,12 +117,12 @@ float Console::AskNumber(std::string_view prompt) {
   std::size_t start = line.find_first_not_of(" \t\n");
   const float value =
       start == std::string::npos ? 0.0f : ParseNumber(std::string_view(line).substr(start));
-  if (std::isinf(value)) Raise(6);
+  if (std::isinf(value)) Raise(kOverflow);
   return value;
 }
 
 std::string Console::TextFrom(std::string_view s, int n) {
-  if (n < 1) Raise(5);
+  if (n < 1) Raise(kIllegalArgument);
   if (static_cast<std::size_t>(n) > s.size()) return {};
   return std::string(s.substr(n - 1));
 }

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <utility>
 
-#include "console/file_lines.h"
 #include "console/number.h"
 #include "console/page_buffer.h"
 #include "console/strings.h"
@@ -35,17 +34,32 @@ constexpr int kWaitSliceMs = 200;
 int OpenErrorNumber(OpenFailure failure) {
   switch (failure) {
     case OpenFailure::NotFound:
-      return 53;
+      return kFileNotFound;
     case OpenFailure::NoSuchFolder:
-      return 76;
+      return kPathNotFound;
     case OpenFailure::TooManyFiles:
-      return 67;
+      return kTooManyFiles;
     case OpenFailure::Refused:
-      return 75;
+      return kPathAccessError;
     case OpenFailure::Other:
       break;
   }
-  return 51;
+  return kFileSystemError;
+}
+
+// The CR among from[0, n) that ends the line they belong to, or null. A CR ends a line unless
+// the byte before it on the line is an LF (`before` is the byte before from[0] on the line, 0
+// at the line's start), and then it is a byte of the line.
+const char* EndingCr(const char* from, size_t n, char before) {
+  const char* const end = from + n;
+  for (;;) {
+    const auto* cr =
+        static_cast<const char*>(std::memchr(from, kCr, static_cast<size_t>(end - from)));
+    if (cr == nullptr) return nullptr;
+    if ((cr == from ? before : cr[-1]) != kLf) return cr;
+    before = kCr;
+    from = cr + 1;
+  }
 }
 
 }  // namespace
@@ -62,7 +76,6 @@ struct Files::OpenFile {
   // What is still to be skipped behind a line end once bytes are there: the LFs after a CR,
   // or, after a lone LF that ended a field, a CR or an LF and then the LFs after it.
   enum class Skip { kNothing, kLineFeeds, kAfterLineFeed } skip = Skip::kNothing;
-  std::string assembled;  // the first line of `FileReadLines`, when it had to be put together
 
   // Reads the next block into the buffer: its size, 0 at the end of the file, kFailed on a
   // failure. While a file that may wait has nothing to send, the wait for it goes in slices,
@@ -101,7 +114,7 @@ struct Files::OpenFile {
       if (ended) return false;
       pos = len = 0;
       const long n = ReadBlock();
-      if (n < 0) Raise(51);
+      if (n < 0) Raise(kFileSystemError);
       if (n == 0) {
         ended = true;
         return false;
@@ -180,8 +193,8 @@ void Files::FileOpenInput(int number, const std::string& name) {
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (path.empty()) Raise(64);
-  if (IsOpen(number)) Raise(55);
+  if (path.empty()) Raise(kBadFileName);
+  if (IsOpen(number)) Raise(kFileAlreadyOpen);
 
   auto file = std::make_unique<OpenFile>();
   OpenFailure failure = OpenFailure::Other;
@@ -206,12 +219,12 @@ std::string Files::FileReadLine(int number) {
 
 void Files::FileReadLine(int number, std::string& line) {
   OpenFile& f = Get(number);
-  if (!f.Fill()) Raise(62);
+  if (!f.Fill()) Raise(kInputPastEnd);
   line.clear();
   for (;;) {
     const char* start = f.buffer.get() + f.pos;
     const size_t room = std::min(f.len - f.pos, kMaxText - line.size());
-    const char* cr = FileLines::EndingCr(start, room, line.empty() ? '\0' : line.back());
+    const char* cr = EndingCr(start, room, line.empty() ? '\0' : line.back());
     if (cr != nullptr) {
       line.append(start, static_cast<size_t>(cr - start));
       f.pos += static_cast<size_t>(cr - start) + 1;
@@ -224,26 +237,9 @@ void Files::FileReadLine(int number, std::string& line) {
   }
 }
 
-void Files::FileReadLines(int number, FileLines& lines) {
-  OpenFile& f = Get(number);
-  if (!f.Fill()) Raise(62);
-  lines.first_left_ = true;
-  if (!FileLines::TakeWhole(f.buffer.get(), f.pos, f.len, f.ended, lines.first_text_,
-                            lines.first_ending_)) {
-    FileReadLine(number, f.assembled);
-    lines.first_text_ = f.assembled;
-    lines.first_ending_ = {};
-  }
-  lines.data_ = f.buffer.get();
-  lines.pos_ = f.pos;
-  lines.len_ = f.len;
-  lines.ended_ = f.ended;
-  lines.file_pos_ = &f.pos;
-}
-
 float Files::FileReadNumber(int number) {
   OpenFile& f = Get(number);
-  if (!f.SkipBlanks()) Raise(62);
+  if (!f.SkipBlanks()) Raise(kInputPastEnd);
   char field[kMaxText];
   size_t size = 0;
   char c;
@@ -260,7 +256,7 @@ float Files::FileReadNumber(int number) {
 
 std::string Files::FileReadString(int number) {
   OpenFile& f = Get(number);
-  if (!f.SkipBlanks()) Raise(62);
+  if (!f.SkipBlanks()) Raise(kInputPastEnd);
   std::string field;
   char c;
   if (f.TakeIf('"')) {
@@ -303,7 +299,7 @@ bool Files::IsOpen(int number) const { return open_.count(number) != 0; }
 Files::OpenFile& Files::Get(int number) {
   if (last_ != nullptr && last_number_ == number) return *last_;
   auto it = open_.find(number);
-  if (it == open_.end()) Raise(54);
+  if (it == open_.end()) Raise(kFileNotOpen);
   last_number_ = number;
   last_ = it->second.get();
   return *last_;

@@ -1,8 +1,7 @@
 // The sequential input files: an open-file table of small file numbers, each open for reading
 // with its own buffer and read position. Lines end at CR (LFs after it are skipped), fields at
 // commas, the data at the end of the file or at the first Ctrl-Z; strings hold at most 255
-// bytes. Every failure raises its numbered error through the trap. `FileReadLines` hands out
-// the lines that an open file's buffer holds one at a time, in place (console/file_lines.h).
+// bytes. Every failure raises its numbered error through the trap.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +16,6 @@
 #include "console/trap.h"
 
 namespace console {
-
-class FileLines;
 
 class Files {
  public:
@@ -39,9 +36,6 @@ class Files {
   std::string FileReadLine(int number);
   // Reads the next line into `line`, reusing its storage.
   void FileReadLine(int number, std::string& line);
-  // Reads the next line as `FileReadLine` does, and sets `lines` to hand it out, followed by
-  // the lines that lie whole behind it in the file's buffer, which are read as they are taken.
-  void FileReadLines(int number, FileLines& lines);
   // Reads the next numeric field, as the nearest single-precision number.
   float FileReadNumber(int number);
   // Reads the next string field, without its enclosing double quotes.

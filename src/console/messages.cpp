@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/system.h"
+
 namespace console {
 
 namespace {
@@ -48,9 +50,7 @@ std::string Printable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<std::uint8_t>(text[i]);
     if (b >= 0x20 && b < 0x7F) {
-#ifndef _WIN32  // on Windows it separates the folders of a path, and no name holds a control
-      if (b == '\\') out += '\\';
-#endif
+      if (b == '\\' && !kBackslashSeparatesFolders) out += '\\';
       out += static_cast<char>(b);
       ++i;
     } else if (b == 0x1B) {
@@ -78,9 +78,24 @@ std::string SystemErrorText(int error) {
       return "non esiste";
     case ENOTDIR:
       return "non è una cartella";
+    case EISDIR:
+      return "è una cartella";
+    case EEXIST:  // only a folder to be made meets it
+      return "esiste già e non è una cartella";
+    case ENOTEMPTY:
+      return "è una cartella non vuota";
     case EACCES:
     case EPERM:
       return "permesso negato";
+    case EROFS:
+      return "file system di sola lettura";
+    case ENOSPC:
+#ifdef EDQUOT  // a quota of disk space, which not every system has
+    case EDQUOT:
+#endif
+      return "spazio esaurito";
+    case EFBIG:
+      return "file troppo grande";
     case ELOOP:
       return "troppi collegamenti simbolici (probabilmente un anello)";
     case ENAMETOOLONG:
@@ -90,6 +105,10 @@ std::string SystemErrorText(int error) {
       return "troppi file aperti";
     case ENOMEM:
       return "memoria esaurita";
+    case EBADF:
+      return "non è aperta";
+    case EPIPE:
+      return "chi legge ha chiuso la pipe";
     default:
       return std::string("errore del sistema: ") + std::strerror(error);
   }

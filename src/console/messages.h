@@ -13,9 +13,11 @@ namespace console {
 // "/tmp/\e]2;x\a" can then neither retitle nor recolour the terminal that shows the message.
 std::string Printable(std::string_view text);
 
-// Why a system call failed with `error`: Italian words for what a user can meet (no such
-// folder, not a folder, permission denied, a loop of symbolic links, a name too long, too many
-// open files, out of memory), otherwise the system's own text after an Italian lead.
+// Why a system call failed with `error` (errno's numbers, on Windows also its own codes turned
+// into them): Italian words for what a user can meet (no such file or folder, not a folder, a
+// folder, permission denied, a full disk, a read-only file system, a loop of symbolic links, a
+// name too long, too many open files, out of memory, a closed pipe...), otherwise the system's
+// own text after an Italian lead. The one table of these words, for every message.
 std::string SystemErrorText(int error);
 
 }  // namespace console

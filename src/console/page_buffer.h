@@ -1,5 +1,5 @@
-// A buffer that begins on a page, so that reads into it and writes from it move whole pages:
-// the file reader's blocks and the printer channel's.
+// A buffer that begins on a page, so that reads into it move whole pages: the file reader's
+// blocks.
 #pragma once
 
 #include <cstddef>

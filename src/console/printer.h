@@ -1,11 +1,9 @@
 // The printer channel: text goes to a printer device with `PrinterColumn` counting the bytes of
 // the current printed line and an automatic end-of-line at `PrinterWidth` (80) columns. Bytes
-// are collected and handed to the device in blocks that end where the device's own stretches
-// of kPrinterBlock bytes end (a file: at its offsets that are multiples of kPrinterBlock); the
-// result on paper and in `PrinterColumn` is the same as if they were sent one by one. A break
-// request counts while a block goes out: the device then prints on to the start of the next
-// text, for at most half a second more, and the rest of the block is dropped. Lines read from
-// a file can be sent straight from the file's buffer (`FileLines`).
+// are collected and handed to the device in blocks; the result on paper and in `PrinterColumn`
+// is the same as if they were sent one by one. A break request counts while a block goes out:
+// the device then prints on to the start of the next text, for at most half a second more, and
+// the rest of the block is dropped.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +18,6 @@
 
 namespace console {
 
-class FileLines;
-
 class Printer {
  public:
   // `device` is made when first needed. `console`'s break request is looked at before each text
@@ -32,10 +28,6 @@ class Printer {
 
   // Sends `text` without an end-of-line.
   void PrinterWrite(std::string_view text);
-  // Sends each of `lines` without an end-of-line, as `PrinterWrite` of each line in turn would,
-  // taking a line from its file only when it is its turn; lines that print as they are stored
-  // are copied into the block together, straight from the file's buffer.
-  void PrinterWrite(FileLines& lines);
   // Sends an end-of-line.
   void PrinterEndLine();
   // Hands every collected byte to the device now.
@@ -51,8 +43,7 @@ class Printer {
   // The bytes counted on the current printed line.
   std::uint16_t PrinterColumn() const;
   static constexpr int kPrinterWidth = 80;
-  // Collected bytes are handed to the device once they reach the end of the device's current
-  // stretch of this many bytes.
+  // Collected bytes are handed to the device once a text brings them to this many or more.
   static constexpr std::size_t kPrinterBlock = 256 * 1024;
 
  private:

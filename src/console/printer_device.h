@@ -10,6 +10,8 @@
 #include <functional>
 #include <string_view>
 
+#include "console/trap.h"
+
 namespace console {
 
 // What the device answers for the bytes it was given.
@@ -24,9 +26,9 @@ struct PrinterCause {
 };
 
 inline constexpr PrinterCause kPrinterCauses[] = {
-    {PrinterStatus::OutOfPaper, 27, "CARTA ESAURITA"},
-    {PrinterStatus::IoError, 57, "ERRORE DELLA STAMPANTE"},
-    {PrinterStatus::TimeOut, 24, "STAMPANTE NON PRONTA"},
+    {PrinterStatus::OutOfPaper, kOutOfPaper, "CARTA ESAURITA"},
+    {PrinterStatus::IoError, kDeviceIoError, "ERRORE DELLA STAMPANTE"},
+    {PrinterStatus::TimeOut, kDeviceTimeOut, "STAMPANTE NON PRONTA"},
 };
 
 // The cause of a failed status.
@@ -35,7 +37,7 @@ const PrinterCause& CauseOf(PrinterStatus status);
 // The cause whose error number is `number`, or nullptr when `number` is no printer error.
 const PrinterCause* PrinterCauseOf(int number);
 
-// The error number of a failed status: 27 out of paper, 57 I/O error, 24 time-out.
+// The error number of a failed status.
 inline int PrinterErrorNumber(PrinterStatus status) { return CauseOf(status).number; }
 
 // Asked by a device while it takes an offer, with the count of bytes taken so far: where the
@@ -54,10 +56,6 @@ class PrinterDevice {
   // Ends the printout that the bytes sent since the last end belong to. Accepted, or the
   // failure known only now. Files and character devices have nothing to do.
   virtual PrinterStatus EndPrintout() { return PrinterStatus::Accepted; }
-  // Where the next byte taken lands, counted from the device's start, when the device knows it
-  // (a regular file: its size), else 0. The channel hands over blocks that end on the device's
-  // block boundaries, which a file takes fastest.
-  virtual std::uint64_t Offset() const { return 0; }
 };
 
 }  // namespace console

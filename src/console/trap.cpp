@@ -16,7 +16,7 @@ std::optional<int> Trap::Receive(const TrapError& error) {
 void Trap::ResumeAt(int label) {
   if (!handling_) {
     handling_ = true;
-    Raise(20);
+    Raise(kResumeWithoutError);
   }
   handling_ = false;
   error_number_ = 0;

@@ -9,6 +9,26 @@
 
 namespace console {
 
+// The numbers of the errors the services raise, by what each means.
+enum TrapNumber : int {
+  kIllegalArgument = 5,      // an argument of a console operation is out of range
+  kOverflow = 6,             // a number too large to take or show
+  kNoResume = 19,            // the program's text ended while an error was being handled
+  kResumeWithoutError = 20,  // a resume outside a handler
+  kDeviceTimeOut = 24,       // the printer did not take a byte in time
+  kOutOfPaper = 27,          // the printer is out of paper
+  kFileSystemError = 51,     // a failure of the file system that no other number covers
+  kFileNotFound = 53,        // the file to open does not exist
+  kFileNotOpen = 54,         // the file number is not open
+  kFileAlreadyOpen = 55,     // the file number is open already
+  kDeviceIoError = 57,       // the printer reported an I/O error
+  kInputPastEnd = 62,        // the data end before the line or field to read
+  kBadFileName = 64,         // the name of the file to open is empty
+  kTooManyFiles = 67,        // too many files are open
+  kPathAccessError = 75,     // access to the file is refused
+  kPathNotFound = 76,        // a folder of the file's path does not exist
+};
+
 // A numbered error on its way to the active handler.
 struct TrapError {
   int number;
@@ -41,7 +61,8 @@ class Trap {
   std::optional<int> Receive(const TrapError& error);
 
   // Ends a handler: clears the flag and `ErrorNumber`, and control goes on at `label`. Outside
-  // a handler it sets the flag and raises 20, which can then only end in the fatal report.
+  // a handler it sets the flag and raises `kResumeWithoutError`, which can then only end in the
+  // fatal report.
   void ResumeAt(int label);
 
   // The location of the last error received.

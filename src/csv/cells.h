@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "program/table_columns.h"
+
 namespace csv {
 
-// The columns (counted from 1) of the junctions of the viewer's borders: under the first page
-// (a first column of 21 characters and five value columns) and from line 25 on (a first column
-// of 21 characters and eight value columns of 6).
-inline constexpr int kWideJunctions[] = {1, 23, 34, 45, 56, 67, 79};
-inline constexpr int kNarrowJunctions[] = {1, 23, 30, 37, 44, 51, 58, 65, 72, 79};
+// The junctions a full table's lines are cut at.
+using program::kNarrowJunctions;
+using program::kWideJunctions;
 
 // Whether byte `b` is a box-drawing character (0xB3 to 0xDA).
 bool IsBoxDrawing(unsigned char b);

@@ -1,5 +1,5 @@
-// The export: the command line's options, one table to standard output or every table into a
-// folder, and the rows of a table read line by line from its two files.
+// The export: one table to standard output or every table into a folder, and the rows of a
+// table read line by line from its two files.
 #include "csv/export.h"
 
 #include <array>
@@ -10,6 +10,7 @@
 #include "console/trap.h"
 #include "csv/cells.h"
 #include "program/program.h"
+#include "program/table_columns.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
@@ -22,19 +23,11 @@ using program::kRegisterFile;
 using program::kTableFile;
 using program::kTextFile;
 
-// The line from which a full table has eight value columns; the line before it is the last
-// under `WideBottomBorder`.
-constexpr std::size_t kNarrowFrom = 24;
+// The line from which a full table has eight value columns.
+constexpr std::size_t kNarrowFrom = program::kNarrowFromLine;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kAll = "tutto";
-
-// A numbered error of one of the files of a table, with the name of that file.
-struct TableFailure {
-  int number;
-  std::string file;
-};
 
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
@@ -101,16 +94,21 @@ void Reading(const std::string& file, Step&& step) {
   }
 }
 
-// Opens the two files of `table` as files #1 and #5.
+}  // namespace
+
 void OpenTable(console::Files& files, const TableId& table) {
   files.FileCloseAll();
   const std::string data = DataFileName(table);
   const std::string text = TextFileName(table);
-  Reading(data, [&] { files.FileOpenInput(kTableFile, data); });
-  Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
+  try {
+    Reading(data, [&] { files.FileOpenInput(kTableFile, data); });
+    Reading(text, [&] { files.FileOpenInput(kTextFile, text); });
+  } catch (TableFailure& failure) {
+    failure.opening = true;
+    throw;
+  }
 }
 
-// Writes the table whose files `OpenTable` opened.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
   Rows rows(out, separator);
@@ -120,22 +118,29 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
   files.FileCloseAll();
 }
 
+namespace {
+
 void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
 
 // What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(int number, const std::string& file) {
-  const std::string where = " nella cartella " + console::Printable(CurrentFolder());
+std::string FileProblem(const console::Files& files, int number, const std::string& file) {
+  const std::string where = " nella cartella " + files.Folder();
   switch (number) {
-    case 53:
+    case console::kFileNotFound:
       return "manca il file " + file + where;
-    case 62:
+    case console::kInputPastEnd:
       return "il file " + file + where + " finisce prima del previsto";
-    case 75:
+    case console::kPathAccessError:
       return "non si riesce ad aprire il file " + file + where;
     default:
       return "non si riesce a leggere il file " + file + where + " (errore " +
              std::to_string(number) + ")";
   }
+}
+
+// `problem` with the hint for a file that was not found, when it may be in another folder.
+std::string Hinted(const std::string& problem, bool not_found) {
+  return not_found ? problem + "; " + std::string(scopes::kOtherFolderHint) : problem;
 }
 
 // Reads the diocese register into `status`; false, with the reason told, when it cannot.
@@ -144,8 +149,10 @@ bool ReadStatus(console::Files& files, std::array<float, scopes::kDiocesi + 1>& 
   try {
     scopes::ReadRegister(files, status);
   } catch (const console::TrapError& error) {
+    // A register that is open was found and is too short; one that is not, was not found.
     Tell("impossibile esportare " + what + ": " +
-         FileProblem(error.number, "ANAG06 (l'anagrafe delle diocesi)"));
+         Hinted(FileProblem(files, error.number, "ANAG06 (l'anagrafe delle diocesi)"),
+                !files.IsOpen(kRegisterFile)));
     return false;
   }
   files.FileClose(kRegisterFile);
@@ -182,10 +189,12 @@ int ExportOne(const std::string& name, char separator, console::FileSystem& syst
     OpenTable(files, *table);
     WriteOpenTable(files, *table, *form, separator, out);
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " + FileProblem(failure.number, failure.file));
+    Tell("impossibile esportare " + what + ": " +
+         Hinted(FileProblem(files, failure.number, failure.file), failure.opening));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what + " sull'uscita standard: " + FailureReason(failure.error));
+    Tell("impossibile scrivere " + what +
+         " sull'uscita standard: " + console::SystemErrorText(failure.error));
     return 2;
   }
   return 0;
@@ -229,16 +238,17 @@ class Progress {
 int ExportAll(const std::string& folder, const std::string& path, char separator,
               console::FileSystem& system) {
   const std::string what = "le tabelle";
+  // The register first: outside a yearbook's folder nothing is made.
+  console::Files files(system);
+  std::array<float, scopes::kDiocesi + 1> status{};
+  if (!ReadStatus(files, status, what)) return 2;
   try {
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-         FailureReason(failure.error));
+         console::SystemErrorText(failure.error));
     return 2;
   }
-  console::Files files(system);
-  std::array<float, scopes::kDiocesi + 1> status{};
-  if (!ReadStatus(files, status, what)) return 2;
   std::vector<std::pair<TableId, Form>> tables;
   for (const TableId& table : EveryScope()) {
     if (const std::optional<Form> form = FormOf(table, status)) tables.emplace_back(table, *form);
@@ -261,11 +271,11 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
       } catch (const TableFailure& failure) {
         ++failed;
         progress.Tell("tabella " + name +
-                      " non esportata: " + FileProblem(failure.number, failure.file));
+                      " non esportata: " + FileProblem(files, failure.number, failure.file));
       } catch (const WriteFailure& failure) {
         // The folder can take no more: the rest would fail the same way.
         progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-                      FailureReason(failure.error));
+                      console::SystemErrorText(failure.error));
         stopped = true;
         break;
       }
@@ -286,68 +296,11 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
 
 }  // namespace
 
-bool IsExportOption(std::string_view arg) {
-  for (std::string_view option : {"--esporta", "--separatore"}) {
-    if (arg == option || (arg.starts_with(option) && arg.substr(option.size()).starts_with('=')))
-      return true;
-  }
-  return false;
-}
-
-bool TakeExportOption(int argc, char** argv, int& i, Request& request) {
-  const std::string_view arg = argv[i];
-  const std::size_t equals = arg.find('=');
-  const std::string_view option = arg.substr(0, equals);
-  std::optional<std::string> value;
-  if (equals != std::string_view::npos)
-    value = std::string(arg.substr(equals + 1));
-  else if (i + 1 < argc)
-    value = argv[++i];
-  if (option == "--separatore") {
-    if (value != ";" && value != ",") {
-      Tell("--separatore vuole ; oppure , (per esempio --separatore ,)");
-      return false;
-    }
-    request.separator = (*value)[0];
-    return true;
-  }
-  if (!value || value->empty()) {
-    Tell(
-        "--esporta vuole il nome di una tabella (per esempio N061 o diocesi:42) oppure tutto "
-        "CARTELLA");
-    return false;
-  }
-  if (request.name) {
-    Tell("--esporta si dà una volta sola");
-    return false;
-  }
-  request.name = *value;
-  if (LowerCase(*value) != kAll) return true;
-  if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-    Tell("--esporta tutto vuole il nome di una cartella");
-    return false;
-  }
-  request.folder = argv[++i];
-  request.folder_path = AbsolutePath(*request.folder);
-  return true;
-}
-
-int Export(const Request& request, console::FileSystem& system) {
-  if (!request.name) {
-    Tell("--separatore vale solo con --esporta");
-    return 2;
-  }
-  const char separator = request.separator.value_or(';');
-  if (LowerCase(*request.name) == kAll)
-    return ExportAll(*request.folder, request.folder_path, separator, system);
-  return ExportOne(*request.name, separator, system);
-}
-
-void WriteTable(console::Files& files, Form form, char separator, Output& out) {
-  Rows rows(out, separator);
-  AddDataRows(files, form, rows);
-  AddTextRows(files, rows);
-  rows.Flush();
+int Export(const options::Options& options, const std::string& folder_path,
+           console::FileSystem& system) {
+  if (options.ExportsEveryTable())
+    return ExportAll(options.export_folder, folder_path, options.separator, system);
+  return ExportOne(options.table, options.separator, system);
 }
 
 }  // namespace csv

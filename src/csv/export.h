@@ -14,13 +14,11 @@
 #include "console/files.h"
 #include "csv/tables.h"
 #include "host/output.h"
+#include "options/options.h"
 
 namespace csv {
 
 // Where the export writes, from the host layer.
-using host::AbsolutePath;
-using host::CurrentFolder;
-using host::FailureReason;
 using host::MakeFolder;
 using host::Output;
 using host::PendingFile;
@@ -29,33 +27,28 @@ using host::StandardOutput;
 using host::WriteFailure;
 using host::WriteStandardError;
 
-// What the command line asked for.
-struct Request {
-  std::optional<std::string> name;    // NOME, or "tutto"
-  std::optional<std::string> folder;  // CARTELLA of "tutto", as typed
-  std::string folder_path;            // the same, absolute from where the program started
-  std::optional<char> separator;      // from --separatore
+// Runs the export that `options` ask for in the current directory (the yearbook's folder),
+// reading the files of `system`, and gives the exit status: 0 when every table went out, 2
+// otherwise, with the reasons on standard error. `folder_path` is the folder of "--esporta
+// tutto" made absolute from where the program started.
+int Export(const options::Options& options, const std::string& folder_path,
+           console::FileSystem& system);
 
-  // Whether any export option was given.
-  bool Given() const { return name || separator; }
+// A numbered error of one of the files of a table, with the name of that file and whether it
+// came as the file was opened (it may be missing because this is no yearbook's folder).
+struct TableFailure {
+  int number;
+  std::string file;
+  bool opening = false;
 };
 
-// Whether `arg` is an option of the export (--esporta, --separatore, with "=" or without).
-bool IsExportOption(std::string_view arg);
+// Opens the two files of `table` as files #1 and #5; throws `TableFailure` when one cannot be.
+void OpenTable(console::Files& files, const TableId& table);
 
-// Takes the export option at argv[i] and its values into `request`, moving `i` past them.
-// False, with the reason on standard error, when it is incomplete or wrong.
-bool TakeExportOption(int argc, char** argv, int& i, Request& request);
-
-// Runs the export of `request` in the current directory (the yearbook's folder), reading the
-// files of `system`, and gives the exit status: 0 when every table went out, 2 otherwise, with
-// the reasons on standard error.
-int Export(const Request& request, console::FileSystem& system);
-
-// Writes the CSV of the table whose table data file is open as file #1 and whose table text
-// file is open as file #5, both at their start, in `form`, to `out`: line by line, through a
-// buffer of a fixed size. Errors of the files go up as numbered errors; of `out` as
-// `WriteFailure`.
-void WriteTable(console::Files& files, Form form, char separator, Output& out);
+// Writes the CSV of `table`, whose files `OpenTable` opened, in `form`, to `out`: line by line,
+// through a buffer of a fixed size, then closes the files. Errors of the files go up as
+// `TableFailure`; of `out` as `WriteFailure`.
+void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
+                    Output& out);
 
 }  // namespace csv

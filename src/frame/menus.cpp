@@ -4,6 +4,7 @@
 
 #include "console/print_at.h"
 #include "console/printer_device.h"
+#include "console/trap.h"
 #include "tables/printing.h"
 #include "tables/viewer.h"
 
@@ -103,7 +104,7 @@ Jump Dispatch(Program& p) {
     // An answer too large for a number leaves no choice to carry out: as with any error outside
     // a routine, every file is closed and the main menu is shown afresh.
     const auto menu_failure = program::CallRoutine(p, [&] { ActionMenu(p); });
-    if (menu_failure && menu_failure->number == 6) {
+    if (menu_failure && menu_failure->number == console::kOverflow) {
       p.files.FileCloseAll();
       return Jump::MainMenu;
     }

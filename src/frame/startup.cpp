@@ -2,6 +2,7 @@
 #include "frame/startup.h"
 
 #include "console/text.h"
+#include "console/trap.h"
 #include "scopes/register.h"
 
 namespace frame {
@@ -28,8 +29,9 @@ void StartUp(Program& p) {
 
 std::string MissingRegisterNote(int number, const std::string& folder) {
   const std::string what = "il file ANAG06 (l'anagrafe delle diocesi) nella cartella " + folder;
-  return "annuario: " + (number == 53 ? "manca " + what : "non si riesce ad aprire " + what) +
-         "; per un'altra cartella: annuario --dati CARTELLA";
+  return "annuario: " +
+         (number == console::kFileNotFound ? "manca " + what : "non si riesce ad aprire " + what) +
+         "; " + std::string(scopes::kOtherFolderHint);
 }
 
 void TitleScreen(Program& p) {

@@ -8,13 +8,10 @@
 
 namespace host {
 
-// A write that failed, with the system's error number.
+// A write that failed, with the system's error number (`console::SystemErrorText` words it).
 struct WriteFailure {
   int error;
 };
-
-// Why a write or a folder failed, in words.
-std::string FailureReason(int error);
 
 class Output {
  public:
@@ -56,9 +53,6 @@ void MakeFolder(const std::string& folder);
 
 // `path` as an absolute path: relative ones are taken from the current directory now.
 std::string AbsolutePath(const std::string& path);
-
-// The current directory, or "." when it cannot be named.
-std::string CurrentFolder();
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();

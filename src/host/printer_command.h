@@ -1,7 +1,8 @@
 // The command printer: each printout is written to the standard input of one run of a command
 // (for `ANNUARIO_PRINTER='|lp'`, one print job per printout). The run starts at the printout's
-// first byte and its input is closed when the printout ends; the command's standard output and
-// standard error go to /dev/null, never to the screen.
+// first byte and its input is closed when the printout ends; the command's standard output goes
+// to /dev/null, its standard error to a scratch file whose last line says why a failed run
+// failed: never to the screen.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/printer_device.h"
+#include "host/printout_report.h"
 
 namespace host {
 
@@ -24,8 +26,10 @@ struct CommandLimits {
 
 class CommandPrinter final : public PrinterDevice {
  public:
-  // `argv` is the program to run (argv[0] a path, never looked up) and its arguments.
-  explicit CommandPrinter(std::vector<std::string> argv, CommandLimits limits = {});
+  // `argv` is the program to run (argv[0] a path, never looked up) and its arguments; a run
+  // that fails its printout is told to `report`.
+  explicit CommandPrinter(std::vector<std::string> argv, CommandLimits limits = {},
+                          PrintoutReport report = {});
   // Ends a printout still in progress, as `EndPrintout` does.
   ~CommandPrinter() override;
 
@@ -52,15 +56,23 @@ class CommandPrinter final : public PrinterDevice {
   // Answers a write that failed with `error` and ends the run: a command that stopped reading
   // and ended with a failure is not ready, every other write error is an I/O error.
   PrinterStatus WriteFailed(int error);
+  // Tells the report why the run failed: its last line on standard error, else `otherwise`.
+  void Report(const std::string& otherwise);
+  // Tells the report, once in a printout, that the command could not be started.
+  void NotStarted();
 
   std::vector<std::string> argv_;
   CommandLimits limits_;
-  int pid_ = -1;  // the process id of the run in progress
+  PrintoutReport report_;
+  std::string table_;  // the table of the printout under way, for the report
+  int pid_ = -1;       // the process id of the run in progress
   int input_ = -1;
+  int errors_ = -1;  // the run's standard error, a scratch file without a name
   // Set once a run of this printout ended early: its failure, answered to every later `Send`
   // until the printout ends.
   bool ended_early_ = false;
   PrinterStatus early_status_ = PrinterStatus::Accepted;
+  bool start_failed_ = false;  // a run of this printout could not be started
 };
 
 // Kills the process group of the command run in progress, if any: for a signal that ends the
@@ -72,6 +84,7 @@ void StopRunningCommand();
 // The printer that runs `command` through /bin/sh -c for each printout; a command of blanks
 // only cannot be started.
 std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command,
-                                                 CommandLimits limits = {});
+                                                 CommandLimits limits = {},
+                                                 PrintoutReport report = {});
 
 }  // namespace host

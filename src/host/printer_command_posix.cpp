@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -81,19 +83,47 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status) {
 // Whether a collected wait status is an exit with status 0.
 bool Succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
+// A file without a name in TMPDIR (or /tmp), read and written by this process alone, or -1.
+int ScratchFile() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  const int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = std::string(folder) + "/annuario-XXXXXX";
+  const int named = mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) unlink(name.c_str());
+  return named;
+}
+
+// The last line of the scratch file `fd`.
+std::string LastLineOf(int fd) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return "";
+  const off_t size = st.st_size;
+  const off_t from = size > static_cast<off_t>(kLastLineWindow) ? size - kLastLineWindow : 0;
+  std::string tail(static_cast<std::size_t>(size - from), '\0');
+  const ssize_t got = pread(fd, tail.data(), tail.size(), from);
+  tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return LastLine(tail);
+}
+
 }  // namespace
 
-CommandPrinter::CommandPrinter(std::vector<std::string> argv, CommandLimits limits)
-    : argv_(std::move(argv)), limits_(limits) {
+CommandPrinter::CommandPrinter(std::vector<std::string> argv, CommandLimits limits,
+                               PrintoutReport report)
+    : argv_(std::move(argv)), limits_(limits), report_(std::move(report)) {
   IgnoreBrokenPipes();
 }
 
 CommandPrinter::~CommandPrinter() { EndPrintout(); }
 
 bool CommandPrinter::Start() {
-  if (argv_.empty()) return false;
+  table_ = report_.Table();
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (argv_.empty() || pipe2(fds, O_CLOEXEC) != 0) {
+    NotStarted();
+    return false;
+  }
   const int read_end = fds[0];
   const int write_end = fds[1];
   fcntl(write_end, F_SETFL, fcntl(write_end, F_GETFL) | O_NONBLOCK);
@@ -102,7 +132,11 @@ bool CommandPrinter::Start() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, read_end, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  errors_ = ScratchFile();
+  if (errors_ >= 0)
+    posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
+  else
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
   posix_spawnattr_t attr;
@@ -127,6 +161,9 @@ bool CommandPrinter::Start() {
   close(read_end);
   if (error != 0) {
     close(write_end);
+    if (errors_ >= 0) close(errors_);
+    errors_ = -1;
+    NotStarted();
     return false;
   }
   pid_ = pid;
@@ -156,9 +193,34 @@ PrinterStatus CommandPrinter::Finish() {
     if (ioctl(unread_counter, FIONREAD, &unread) != 0) unread = 0;
     close(unread_counter);
   }
-  if (!ended || !Succeeded(status)) return PrinterStatus::TimeOut;
-  // Status 0 before the whole printout was taken: the printout is lost all the same.
-  return unread > 0 ? PrinterStatus::IoError : PrinterStatus::Accepted;
+  PrinterStatus result = PrinterStatus::Accepted;
+  if (!ended) {
+    Report(CommandStillRunning());
+    result = PrinterStatus::TimeOut;
+  } else if (!Succeeded(status)) {
+    Report(status == -1          ? CommandEndUnknown()
+           : WIFSIGNALED(status) ? CommandStoppedBySignal(WTERMSIG(status))
+                                 : CommandExitedWith(WEXITSTATUS(status)));
+    result = PrinterStatus::TimeOut;
+  } else if (unread > 0) {
+    // Status 0 before the whole printout was taken: the printout is lost all the same.
+    Report(CommandLeftPrintoutUnread());
+    result = PrinterStatus::IoError;
+  }
+  if (errors_ >= 0) close(errors_);
+  errors_ = -1;
+  return result;
+}
+
+void CommandPrinter::NotStarted() {
+  // Tried again at each Send of the printout, told once.
+  if (!start_failed_) Report(CommandNotStarted());
+  start_failed_ = true;
+}
+
+void CommandPrinter::Report(const std::string& otherwise) {
+  const std::string said = LastLineOf(errors_);
+  report_.Failed(table_, said.empty() ? otherwise : said);
 }
 
 PrinterStatus CommandPrinter::WriteFailed(int error) {
@@ -188,6 +250,7 @@ PrinterStatus CommandPrinter::Send(const std::uint8_t* bytes, std::size_t size,
 }
 
 PrinterStatus CommandPrinter::EndPrintout() {
+  start_failed_ = false;
   if (ended_early_) {
     ended_early_ = false;
     return PrinterStatus::Accepted;
@@ -201,10 +264,11 @@ void StopRunningCommand() {
   if (group > 0) kill(-group, SIGKILL);
 }
 
-std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command, CommandLimits limits) {
+std::unique_ptr<CommandPrinter> OpenShellPrinter(const std::string& command, CommandLimits limits,
+                                                 PrintoutReport report) {
   std::vector<std::string> argv;
   if (command.find_first_not_of(" \t") != std::string::npos) argv = {"/bin/sh", "-c", command};
-  return std::make_unique<CommandPrinter>(std::move(argv), limits);
+  return std::make_unique<CommandPrinter>(std::move(argv), limits, std::move(report));
 }
 
 }  // namespace host

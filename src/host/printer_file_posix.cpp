@@ -1,6 +1,6 @@
 // The file or character-device printer: one file descriptor on the path it was given, opened
-// on first use for writing, without waiting, appending; for a regular file, where its end
-// stands; the lp port status read after a failed write.
+// on first use for writing, without waiting, appending; the lp port status read after a failed
+// write.
 #include "host/printer_file.h"
 
 #include <fcntl.h>
@@ -49,8 +49,6 @@ class FilePrinter final : public PrinterDevice {
   // limit; asks `offer_end` after each write that left bytes over and before each wait.
   PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
                      const console::PrinterOfferEnd& offer_end) override;
-  // The size of a regular file, as far as this printer has written it; 0 for anything else.
-  std::uint64_t Offset() const override { return offset_; }
 
  private:
   // Opens the device; false when it cannot be opened now.
@@ -62,8 +60,6 @@ class FilePrinter final : public PrinterDevice {
   std::chrono::milliseconds stall_;
   int fd_ = -1;
   bool lp_port_ = false;
-  bool regular_ = false;
-  std::uint64_t offset_ = 0;
 };
 
 bool FilePrinter::Open() {
@@ -77,8 +73,6 @@ bool FilePrinter::Open() {
   struct stat st {};
   const bool known = fstat(fd, &st) == 0;
   lp_port_ = known && S_ISCHR(st.st_mode) && major(st.st_rdev) == LP_MAJOR;
-  regular_ = known && S_ISREG(st.st_mode);
-  offset_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
   fd_ = fd;
   return true;
 }
@@ -95,7 +89,6 @@ PrinterStatus FilePrinter::Send(const std::uint8_t* bytes, std::size_t size, std
   accepted = 0;
   if (fd_ < 0 && !Open()) return PrinterStatus::TimeOut;
   const WriteEnd end = WriteOffer(fd_, bytes, size, accepted, offer_end, stall_);
-  if (regular_) offset_ += accepted;
   switch (end.kind) {
     case WriteEnd::Done:
       return PrinterStatus::Accepted;

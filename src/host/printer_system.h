@@ -10,6 +10,7 @@
 
 #include "console/printer_device.h"
 #include "console/printer_utf8.h"
+#include "host/printout_report.h"
 
 namespace host {
 
@@ -34,12 +35,16 @@ struct PrinterChoice {
 PrinterChoice ChoosePrinter(const char* setting, const char* search_path, bool port_exists);
 
 // The device of `choice`, receiving UTF-8 when `encoding` says so or, without it, when it is a
-// command.
+// command; a command tells `report` why a printout failed.
 std::unique_ptr<PrinterDevice> OpenPrinter(const PrinterChoice& choice,
-                                           std::optional<PrinterEncoding> encoding);
+                                           std::optional<PrinterEncoding> encoding,
+                                           PrintoutReport report = {});
 
-// The system printer: the choice of ANNUARIO_PRINTER and PATH made now (the program makes it
-// when its first printout begins), with `encoding` as read at start.
-std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> encoding);
+// The system printer: the choice of ANNUARIO_PRINTER (and on POSIX systems of PATH) made now
+// (the program makes it when its first printout begins), with `encoding` as read at start. A
+// printout that fails through a command is told to `report`; a printer of the Windows spooler
+// names its documents after `report`'s table.
+std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> encoding,
+                                                 PrintoutReport report = {});
 
 }  // namespace host

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "console/printer_utf8.h"
 #include "host/printer_command.h"
@@ -63,17 +64,19 @@ PrinterChoice ChoosePrinter(const char* setting, const char* search_path, bool p
 }
 
 std::unique_ptr<PrinterDevice> OpenPrinter(const PrinterChoice& choice,
-                                           std::optional<PrinterEncoding> encoding) {
+                                           std::optional<PrinterEncoding> encoding,
+                                           PrintoutReport report) {
   std::unique_ptr<PrinterDevice> device;
   switch (choice.kind) {
     case PrinterChoice::Kind::Device:
       device = OpenPrinterAt(choice.target);
       break;
     case PrinterChoice::Kind::Shell:
-      device = OpenShellPrinter(choice.target);
+      device = OpenShellPrinter(choice.target, {}, std::move(report));
       break;
     case PrinterChoice::Kind::Program:
-      device = std::make_unique<CommandPrinter>(std::vector<std::string>{choice.target});
+      device = std::make_unique<CommandPrinter>(std::vector<std::string>{choice.target},
+                                                CommandLimits{}, std::move(report));
       break;
   }
   const bool command = choice.kind != PrinterChoice::Kind::Device;
@@ -84,12 +87,14 @@ std::unique_ptr<PrinterDevice> OpenPrinter(const PrinterChoice& choice,
   return device;
 }
 
-std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> encoding) {
+std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> encoding,
+                                                 PrintoutReport report) {
   const char* setting = std::getenv("ANNUARIO_PRINTER");
   const bool unset = setting == nullptr || *setting == '\0';
   struct stat st {};
   const bool port_exists = unset && stat(kParallelPort, &st) == 0;
-  return OpenPrinter(ChoosePrinter(setting, std::getenv("PATH"), port_exists), encoding);
+  return OpenPrinter(ChoosePrinter(setting, std::getenv("PATH"), port_exists), encoding,
+                     std::move(report));
 }
 
 }  // namespace host

@@ -16,6 +16,8 @@
 
 #include "console/printer_pages.h"
 #include "console/printer_utf8.h"
+#include "host/printer_system.h"
+#include "host/process.h"
 #include "host/text_windows.h"
 
 namespace host {
@@ -116,13 +118,8 @@ class FilePrinter final : public PrinterDevice {
     accepted = 0;
     if (handle_ == INVALID_HANDLE_VALUE && !Open()) return PrinterStatus::TimeOut;
     DWORD error = 0;
-    const PrinterStatus status =
-        WriteOverlapped(handle_, bytes, size, accepted, offer_end, limits_.stall, error);
-    if (disk_) offset_ += accepted;
-    return status;
+    return WriteOverlapped(handle_, bytes, size, accepted, offer_end, limits_.stall, error);
   }
-
-  std::uint64_t Offset() const override { return offset_; }
 
  private:
   // Opens the file or port for appending; a file that does not exist is made.
@@ -137,30 +134,70 @@ class FilePrinter final : public PrinterDevice {
     }
     if (h == INVALID_HANDLE_VALUE) return false;
     handle_ = h;
-    disk_ = GetFileType(h) == FILE_TYPE_DISK;
-    LARGE_INTEGER size{};
-    offset_ = disk_ && GetFileSizeEx(h, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
     return true;
   }
 
   std::wstring path_;
   WindowsPrinterLimits limits_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
-  bool disk_ = false;
-  std::uint64_t offset_ = 0;
 };
+
+// A file without a name that a child process may write and this one read; deleted when its
+// last handle closes. INVALID_HANDLE_VALUE when none can be made.
+HANDLE ScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(std::size(folder), folder);
+  if (n == 0 || n > MAX_PATH) return INVALID_HANDLE_VALUE;
+  static std::atomic<unsigned> made{0};
+  wchar_t name[MAX_PATH + 64];
+  std::swprintf(name, std::size(name), L"%lsannuario-%lu-%u.err", folder, GetCurrentProcessId(),
+                ++made);
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited, CREATE_NEW,
+                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// The last line of the scratch file `file`, in UTF-8: what a command wrote, in UTF-8 or else in
+// the OEM code page of the console programs.
+std::string LastLineOf(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) return "";
+  const LONGLONG from =
+      std::max<LONGLONG>(0, size.QuadPart - static_cast<LONGLONG>(kLastLineWindow));
+  std::string tail(static_cast<std::size_t>(size.QuadPart - from), '\0');
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(from);
+  at.OffsetHigh = static_cast<DWORD>(from >> 32);
+  DWORD got = 0;
+  if (!ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, &at)) got = 0;
+  tail.resize(got);
+  if (!tail.empty() && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, tail.data(),
+                                           static_cast<int>(tail.size()), nullptr, 0) == 0) {
+    std::wstring wide(tail.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_OEMCP, 0, tail.data(), static_cast<int>(tail.size()),
+                                    wide.data(), static_cast<int>(wide.size())));
+    tail = Utf8(wide);
+  }
+  return LastLine(tail);
+}
 
 class CommandPrinter final : public PrinterDevice {
  public:
-  CommandPrinter(std::wstring command, WindowsPrinterLimits limits)
-      : command_(std::move(command)), limits_(limits) {}
+  CommandPrinter(std::wstring command, WindowsPrinterLimits limits, PrintoutReport report)
+      : command_(std::move(command)), limits_(limits), report_(std::move(report)) {}
   ~CommandPrinter() override { EndPrintout(); }
 
   PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
                      const PrinterOfferEnd& offer_end) override {
     accepted = 0;
     if (ended_early_) return early_status_;
-    if (process_ == nullptr && !Start()) return PrinterStatus::TimeOut;
+    if (process_ == nullptr && !Start()) {
+      // Tried again at each Send of the printout, told once.
+      if (!start_failed_) Report(CommandNotStarted());
+      start_failed_ = true;
+      return PrinterStatus::TimeOut;
+    }
     DWORD error = 0;
     const PrinterStatus status =
         WriteOverlapped(input_, bytes, size, accepted, offer_end, limits_.stall, error);
@@ -175,6 +212,7 @@ class CommandPrinter final : public PrinterDevice {
   }
 
   PrinterStatus EndPrintout() override {
+    start_failed_ = false;
     if (ended_early_) {
       ended_early_ = false;
       return PrinterStatus::Accepted;
@@ -185,8 +223,10 @@ class CommandPrinter final : public PrinterDevice {
 
  private:
   // Starts `cmd.exe /s /c "COMMAND"` in a job of its own, its input the read end of a pipe
-  // whose write end this printer keeps, its output and errors going to NUL.
+  // whose write end this printer keeps, its output going to NUL and its errors to a scratch
+  // file.
   bool Start() {
+    table_ = report_.Table();
     if (command_.find_first_not_of(L" \t") == std::wstring::npos) return false;
     static std::atomic<unsigned> runs{0};
     wchar_t name[96];
@@ -201,9 +241,10 @@ class CommandPrinter final : public PrinterDevice {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE errors = ScratchFile();
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     auto close_all = [&] {
-      for (HANDLE h : {server, client, nowhere}) {
+      for (HANDLE h : {server, client, nowhere, errors}) {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
       }
       if (job != nullptr) CloseHandle(job);
@@ -225,7 +266,7 @@ class CommandPrinter final : public PrinterDevice {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = client;
     startup.hStdOutput = nowhere;
-    startup.hStdError = nowhere;
+    startup.hStdError = errors != INVALID_HANDLE_VALUE ? errors : nowhere;
     PROCESS_INFORMATION info{};
     const BOOL started =
         CreateProcessW(shell.c_str(), line.data(), nullptr, nullptr, TRUE,
@@ -244,7 +285,14 @@ class CommandPrinter final : public PrinterDevice {
     process_ = info.hProcess;
     job_ = job;
     input_ = server;
+    errors_ = errors;
     return true;
+  }
+
+  // Tells the report why the run failed: its last line on standard error, else `otherwise`.
+  void Report(const std::string& otherwise) {
+    const std::string said = LastLineOf(errors_);
+    report_.Failed(table_, said.empty() ? otherwise : said);
   }
 
   // Closes the input and collects the run's end: Accepted for status 0, TimeOut for any other
@@ -262,11 +310,22 @@ class CommandPrinter final : public PrinterDevice {
     CloseHandle(process_);
     CloseHandle(job_);  // whatever the command left running ends with its job
     process_ = job_ = nullptr;
+    if (!ended) {
+      Report(CommandStillRunning());
+    } else if (code != 0) {
+      Report(CommandExitedWith(code));
+    }
+    if (errors_ != INVALID_HANDLE_VALUE) CloseHandle(errors_);
+    errors_ = INVALID_HANDLE_VALUE;
     return ended && code == 0 ? PrinterStatus::Accepted : PrinterStatus::TimeOut;
   }
 
   std::wstring command_;
   WindowsPrinterLimits limits_;
+  PrintoutReport report_;
+  std::string table_;  // the table of the printout under way, for the report
+  HANDLE errors_ = INVALID_HANDLE_VALUE;
+  bool start_failed_ = false;  // a run of this printout could not be started
   HANDLE process_ = nullptr;
   HANDLE job_ = nullptr;
   HANDLE input_ = INVALID_HANDLE_VALUE;
@@ -382,8 +441,9 @@ std::unique_ptr<PrinterDevice> OpenWindowsFilePrinter(const std::string& path,
 }
 
 std::unique_ptr<PrinterDevice> OpenWindowsCommandPrinter(const std::string& command,
-                                                         WindowsPrinterLimits limits) {
-  return std::make_unique<CommandPrinter>(Wide(command), limits);
+                                                         WindowsPrinterLimits limits,
+                                                         PrintoutReport report) {
+  return std::make_unique<CommandPrinter>(Wide(command), limits, std::move(report));
 }
 
 std::unique_ptr<PrinterDevice> OpenSpoolerPrinter(const std::string& name,
@@ -393,18 +453,27 @@ std::unique_ptr<PrinterDevice> OpenSpoolerPrinter(const std::string& name,
 
 std::unique_ptr<PrinterDevice> OpenWindowsPrinter(const WindowsPrinterChoice& choice,
                                                   std::optional<console::PrinterEncoding> encoding,
-                                                  std::function<std::string()> title) {
+                                                  PrintoutReport report) {
   using Kind = WindowsPrinterChoice::Kind;
-  if (choice.kind == Kind::Spooler) return OpenSpoolerPrinter(choice.target, std::move(title));
+  if (choice.kind == Kind::Spooler) {
+    return OpenSpoolerPrinter(choice.target, [report] { return PrintoutTitle(report.Table()); });
+  }
   const bool command = choice.kind == Kind::Command;
   std::unique_ptr<PrinterDevice> device =
-      command ? OpenWindowsCommandPrinter(choice.target) : OpenWindowsFilePrinter(choice.target);
+      command ? OpenWindowsCommandPrinter(choice.target, {}, std::move(report))
+              : OpenWindowsFilePrinter(choice.target);
   if (encoding.value_or(command
                             ? console::PrinterEncoding::Utf8
                             : console::PrinterEncoding::Cp437) == console::PrinterEncoding::Utf8) {
     device = std::make_unique<console::Utf8Printer>(std::move(device));
   }
   return device;
+}
+
+std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<console::PrinterEncoding> encoding,
+                                                 PrintoutReport report) {
+  return OpenWindowsPrinter(ChooseWindowsPrinter(Environment("ANNUARIO_PRINTER")), encoding,
+                            std::move(report));
 }
 
 }  // namespace host

@@ -13,6 +13,7 @@
 
 #include "console/printer_device.h"
 #include "console/printer_utf8.h"
+#include "host/printout_report.h"
 #include "host/windows_printer_choice.h"
 
 namespace host {
@@ -33,11 +34,13 @@ std::unique_ptr<console::PrinterDevice> OpenWindowsFilePrinter(const std::string
 
 // The command `command` (UTF-8) run as `cmd.exe /c command` once per printout: it starts with
 // the printout's first byte and its input is closed when the printout ends; its output goes
-// nowhere, and it has no console of its own to show anything on. A command that cannot be
-// started, that stops reading or ends with a failure, or that takes no byte for the stall
-// limit is not ready; any other failed write is an I/O error.
+// nowhere, its errors to a scratch file whose last line says why a failed run failed, and it
+// has no console of its own to show anything on. A command that cannot be started, that stops
+// reading or ends with a failure, or that takes no byte for the stall limit is not ready; any
+// other failed write is an I/O error. A run that fails its printout is told to `report`.
 std::unique_ptr<console::PrinterDevice> OpenWindowsCommandPrinter(const std::string& command,
-                                                                  WindowsPrinterLimits limits = {});
+                                                                  WindowsPrinterLimits limits = {},
+                                                                  PrintoutReport report = {});
 
 // The spooler's printer `name` (UTF-8), or the default printer when `name` is empty. The first
 // byte of a printout finds the printer (none: TimeOut); the end of the printout prints it as
@@ -48,9 +51,9 @@ std::unique_ptr<console::PrinterDevice> OpenSpoolerPrinter(const std::string& na
 
 // The printer of `choice`: a file, a port or a command receiving UTF-8 when `encoding` says so
 // or, without it, when it is a command; the spooler's printers always take the code page 437
-// bytes, whose glyphs they print.
+// bytes, whose glyphs they print, in documents titled after `report`'s table.
 std::unique_ptr<console::PrinterDevice> OpenWindowsPrinter(
     const WindowsPrinterChoice& choice, std::optional<console::PrinterEncoding> encoding,
-    std::function<std::string()> title);
+    PrintoutReport report = {});
 
 }  // namespace host

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "console/cp437.h"
+
 namespace host {
 
 std::wstring Wide(std::string_view text) {
@@ -14,6 +16,13 @@ std::wstring Wide(std::string_view text) {
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
   return wide;
+}
+
+std::wstring FileName(const std::string& path) {
+  const bool utf8 =
+      path.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                          static_cast<int>(path.size()), nullptr, 0) > 0;
+  return Wide(utf8 ? path : console::Cp437ToUtf8(path));
 }
 
 std::string Utf8(std::wstring_view text) {

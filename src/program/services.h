@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "console/devices.h"
@@ -19,12 +20,21 @@
 
 namespace program {
 
-// Makes the printer device when the first byte goes out.
-using PrinterFactory = std::function<std::unique_ptr<console::PrinterDevice>()>;
+// The name of the table being printed (`Program::TableFileName`), asked as a printout begins:
+// the name of a spooler's document, or of a failed printout in its report.
+using TableName = std::function<std::string()>;
+
+// Makes the printer device when the first byte goes out; `table` stays valid as long as the
+// program runs.
+using PrinterFactory = std::function<std::unique_ptr<console::PrinterDevice>(TableName table)>;
+// The same, for a printer device that needs no table name.
+using PlainPrinterFactory = std::function<std::unique_ptr<console::PrinterDevice>()>;
 
 struct Services {
   Services(console::KeySource& keys, console::ToneSink& tones, console::FileSystem& system,
            PrinterFactory make_printer);
+  Services(console::KeySource& keys, console::ToneSink& tones, console::FileSystem& system,
+           PlainPrinterFactory make_printer);
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
 

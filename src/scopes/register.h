@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/files.h"
 #include "program/program.h"
@@ -10,6 +11,11 @@
 namespace scopes {
 
 inline constexpr int kDiocesi = 226;
+
+// What a message adds when a file of the yearbook was not found: the program may have been
+// started in another folder than the yearbook's.
+inline constexpr std::string_view kOtherFolderHint =
+    "per un'altra cartella: annuario --dati CARTELLA";
 
 // The 226 diocese names by code (index 0 is code 1), in code page 437, each filled with spaces
 // to 31 characters except the three whose data are included in those of Rome.

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "console/file_lines.h"
 #include "console/files.h"
 
 namespace tables {
@@ -14,14 +13,9 @@ void PrintTable(program::Program& p) {
   auto& files = p.files;
   auto& printer = p.printer;
   std::string line;  // the line just read, its storage kept from line to line
-  // The data lines just read: one, and the lines behind it that the file's buffer holds whole,
-  // each taken from the file when its turn to be written comes. An end test before any of
-  // those would find data left, so this is the end test, the read and the write of one line
-  // after another.
-  console::FileLines lines;
   while (!files.FileAtEnd(program::kTableFile)) {
-    files.FileReadLines(program::kTableFile, lines);
-    printer.PrinterWrite(lines);
+    files.FileReadLine(program::kTableFile, line);
+    printer.PrinterWrite(line);
   }
   printer.PrinterFlush();
   files.FileCloseAll();

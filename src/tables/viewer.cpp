@@ -3,25 +3,43 @@
 // and the text page. Which line goes where depends only on its place in the file and the layout.
 #include "tables/viewer.h"
 
+#include <algorithm>
+#include <span>
+#include <string_view>
+
 #include "console/text.h"
+#include "program/table_columns.h"
 
 namespace tables {
 
+namespace {
+
+// A border along the table's `junctions`: `left` and `right` at its edges, `junction` at the
+// junctions between them, "─" elsewhere; in code page 437.
+std::string Border(std::span<const int> junctions, std::string_view left, std::string_view junction,
+                   std::string_view right) {
+  std::string border;
+  for (int col = 1; col <= junctions.back(); ++col) {
+    const bool at_junction = std::find(junctions.begin(), junctions.end(), col) != junctions.end();
+    border += col == 1 ? left : col == junctions.back() ? right : at_junction ? junction : "─";
+  }
+  return console::Cp437(border);
+}
+
+}  // namespace
+
 const std::string& WideBottomBorder() {
-  static const std::string border = console::Cp437(
-      "└─────────────────────┴──────────┴──────────┴──────────┴──────────┴───────────┘");
+  static const std::string border = Border(program::kWideJunctions, "└", "┴", "┘");
   return border;
 }
 
 const std::string& NarrowTopBorder() {
-  static const std::string border = console::Cp437(
-      "┌─────────────────────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┬──────┐");
+  static const std::string border = Border(program::kNarrowJunctions, "┌", "┬", "┐");
   return border;
 }
 
 const std::string& NarrowBottomBorder() {
-  static const std::string border = console::Cp437(
-      "└─────────────────────┴──────┴──────┴──────┴──────┴──────┴──────┴──────┴──────┘");
+  static const std::string border = Border(program::kNarrowJunctions, "└", "┴", "┘");
   return border;
 }
 

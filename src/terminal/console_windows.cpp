@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "host/text_windows.h"
 
 namespace terminal {
 
@@ -83,11 +84,7 @@ std::string FormatMove(const std::string&, int row, int col) {
 
 // Writes UTF-8 `text` to the console as wide characters, whatever the code pages.
 void WriteWide(HANDLE out, std::string_view text) {
-  if (text.empty()) return;
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::vector<wchar_t> wide(static_cast<std::size_t>(n));
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const std::wstring wide = host::Wide(text);
   const wchar_t* p = wide.data();
   DWORD left = static_cast<DWORD>(wide.size());
   while (left > 0) {

@@ -1,11 +1,9 @@
 // The code page 437 glyph table: known bytes, the way back for typed characters, the UTF-8
-// rendering, and that every glyph fills exactly one terminal cell.
+// rendering (that every glyph fills exactly one terminal cell: cp437_posix_test.cpp).
 #include "console/cp437.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -93,16 +91,5 @@ TEST(Cp437, Utf8Reading) {
   // page lacks a '?'.
   EXPECT_EQ(console::Cp437("\xE0 \u2550 \x80 \xE2\x95"), "\x85 \xCD ? \x83?");
 }
-
-#ifndef _WIN32  // wcwidth is POSIX's
-TEST(Cp437, EveryGlyphIsOneCellWide) {
-  std::string saved = std::setlocale(LC_CTYPE, nullptr);
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
-  for (int b = 0; b < 256; ++b)
-    EXPECT_EQ(wcwidth(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(b)))), 1)
-        << "byte " << b;
-  std::setlocale(LC_CTYPE, saved.c_str());
-}
-#endif
 
 }  // namespace

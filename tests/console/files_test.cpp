@@ -3,12 +3,6 @@
 #include "console/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/file_lines.h"
 #include "host/files.h"
 #include "support/fakes.h"
-#include "support/folders.h"
-#include "support/hostile_lines.h"
+#include "support/files_fixture.h"
 
 namespace {
 
@@ -30,24 +22,7 @@ using namespace std::string_literals;
 
 using testing_support::ErrorOf;
 
-// A fresh temporary directory as the current directory, and a `Files` to read in it, built as
-// the program builds it: on the machine's files, with a console for the break request.
-class FilesTest : public ::testing::Test {
- protected:
-  // Writes `bytes` into the file `name` of the temporary directory.
-  void Write(const std::string& name, const std::string& bytes) { dir_.Write(name, bytes); }
-
-  // Writes `bytes` into the file "F" and opens it as file 1.
-  void OpenWith(const std::string& bytes) {
-    Write("F", bytes);
-    files_.FileOpenInput(1, "F");
-  }
-
-  testing_support::TempDir dir_;
-  testing_support::ConsoleRig rig_;
-  host::DiskFiles disk_;
-  console::Files files_{disk_, rig_.con};
-};
+using testing_support::FilesTest;
 
 struct LineCase {
   const char* name;
@@ -133,80 +108,6 @@ TEST_F(FilesTest, LinesAcrossBlockEdges) {
   OpenWith(bytes);
   for (const std::string& line : lines) ASSERT_EQ(files_.FileReadLine(1), line);
   EXPECT_EQ(files_.FileAtEnd(1), -1);
-}
-
-// Reads file 1 to its end as the printing routine's data part does: an end test, then the
-// lines that `FileReadLines` hands out. Every `plain_every`-th time only the first line is
-// taken from the batch and the next is read with `FileReadLine`, which must go on from there.
-// Checks what each line handed out in place says about its line end.
-std::vector<std::string> ReadInPlace(console::Files& files, int plain_every) {
-  std::vector<std::string> lines;
-  console::FileLines batch;
-  for (int round = 1; !files.FileAtEnd(1); ++round) {
-    files.FileReadLines(1, batch);
-    std::string_view text;
-    std::string_view ending;
-    while (batch.Next(text, ending)) {
-      lines.emplace_back(text);
-      if (!ending.empty()) {
-        EXPECT_EQ(ending.data(), text.data() + text.size()) << "line " << lines.size();
-        EXPECT_EQ(ending[0], '\r');
-        EXPECT_EQ(ending.find_first_not_of('\n', 1), std::string_view::npos);
-      }
-      if (plain_every > 0 && round % plain_every == 0) {
-        if (!files.FileAtEnd(1)) lines.push_back(files.FileReadLine(1));
-        break;
-      }
-    }
-  }
-  return lines;
-}
-
-TEST_F(FilesTest, LinesHandedOutInPlaceAreThoseOfFileReadLine) {
-  for (const testing_support::HostileFile& c : testing_support::HostileFiles()) {
-    OpenWith(c.bytes);
-    std::vector<std::string> expected;
-    while (!files_.FileAtEnd(1)) expected.push_back(files_.FileReadLine(1));
-    files_.FileClose(1);
-    for (int plain_every : {0, 3}) {
-      files_.FileOpenInput(1, "F");
-      EXPECT_EQ(ReadInPlace(files_, plain_every), expected) << c.name << ", " << plain_every;
-      EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62) << c.name;
-      files_.FileClose(1);
-    }
-  }
-}
-
-TEST_F(FilesTest, TableLinesAreHandedOutABlockAtATime) {
-  std::string bytes;
-  while (bytes.size() < 3 * console::Files::kBufferSize) {
-    bytes += testing_support::PlainLine(bytes.size(), 79) + "\r\n";
-  }
-  OpenWith(bytes);
-  console::FileLines batch;
-  files_.FileReadLines(1, batch);
-  std::string_view text;
-  std::string_view ending;
-  std::size_t taken = 0;
-  while (batch.Next(text, ending)) ++taken;
-  EXPECT_GE(taken, console::Files::kBufferSize / 81 - 1);
-  EXPECT_EQ(ending, "\r\n");
-}
-
-TEST_F(FilesTest, ReadingLinesInPlaceFailsAsFileReadLineDoes) {
-  console::FileLines batch;
-  EXPECT_EQ(ErrorOf([&] { files_.FileReadLines(1, batch); }), 54);
-  OpenWith(
-      "ab\r\n\x1a"
-      "cd\r\n");
-  files_.FileReadLines(1, batch);
-  std::string_view text;
-  std::string_view ending;
-  ASSERT_TRUE(batch.Next(text, ending));
-  EXPECT_EQ(text, "ab");
-  EXPECT_FALSE(batch.Next(text, ending));
-  EXPECT_EQ(files_.FileAtEnd(1), -1);
-  EXPECT_EQ(ErrorOf([&] { files_.FileReadLines(1, batch); }), 62);
 }
 
 struct NumberCase {
@@ -390,13 +291,6 @@ TEST_F(FilesTest, NamesAreUpperCasedLettersOnly) {
   Write("N061", "upper\r\n");
   files_.FileOpenInput(1, "n061");
   EXPECT_EQ(files_.FileReadLine(1), "upper");
-#ifndef _WIN32  // Windows finds a name in any case, and its names are not bytes
-  Write("X\xE9", "accent\r\n");
-  files_.FileOpenInput(2, "x\xE9");
-  EXPECT_EQ(files_.FileReadLine(2), "accent");
-  Write("lower", "lower\r\n");
-  EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(3, "lower"); }), 53);
-#endif
 }
 
 TEST_F(FilesTest, NamesAreCutAt255Bytes) {
@@ -455,142 +349,5 @@ TEST_F(FilesTest, BytesArriveAsStored) {
     files_.FileClose(1);
   }
 }
-
-#ifndef _WIN32
-// The failures below come from POSIX permissions, limits, /proc and FIFOs.
-TEST_F(FilesTest, OpenOfUnreadableFileFailsWith75) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
-  Write("SECRET", "x");
-  chmod("SECRET", 0);
-  EXPECT_EQ(ErrorOf([&] { files_.FileOpenInput(1, "SECRET"); }), 75);
-}
-
-TEST_F(FilesTest, OpenWithNoDescriptorLeftFailsWith67) {
-  Write("F", "x");
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit none = saved;
-  none.rlim_cur = 0;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  int error = ErrorOf([&] { files_.FileOpenInput(1, "F"); });
-  setrlimit(RLIMIT_NOFILE, &saved);
-  EXPECT_EQ(error, 67);
-}
-
-TEST_F(FilesTest, ReadFailureOfTheSystemIs51) {
-  // Reading this process's memory at offset 0 fails with an I/O error.
-  std::filesystem::create_symlink("/proc/self/mem", "MEM");
-  if (ErrorOf([&] { files_.FileOpenInput(1, "MEM"); }) != 0) GTEST_SKIP() << "no /proc/self/mem";
-  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 51);
-}
-
-TEST_F(FilesTest, FifoInPlaceOfAFileOpensWithoutWaiting) {
-  // With no writer the open would wait for ever; it returns, and the data end at once.
-  ASSERT_EQ(mkfifo("N061", 0600), 0);
-  files_.FileOpenInput(1, "N061");
-  EXPECT_EQ(files_.FileAtEnd(1), -1);
-  EXPECT_EQ(ErrorOf([&] { files_.FileReadLine(1); }), 62);
-}
-
-// A file that is no regular file may have nothing to send: the read waits for it, looking at
-// the break request before each slice of the wait, and a break ends the program.
-TEST_F(FilesTest, ReadsThatWaitForDataLookAtTheBreakRequest) {
-  struct Case {
-    const char* name;
-    bool fifo;
-    std::string before;   // written before the read
-    std::string on_wait;  // written when the break request is first looked at
-    int stop_at;          // the look that finds a break request, 0 for none
-    int calls;            // how often the request is looked at while waiting
-    std::string line;     // the line read; empty when the program ends
-  };
-  for (const Case& c : {Case{"regular file", false, "abc\r\nx", "", 1, 0, "abc"},
-                        Case{"data waiting in a FIFO", true, "abc\r\nx", "", 1, 0, "abc"},
-                        Case{"data coming later", true, "", "abc\r\nx", 0, 1, "abc"},
-                        Case{"nothing ever sent", true, "", "", 1, 1, ""}}) {
-    int writer = -1;
-    if (c.fifo) {
-      ASSERT_EQ(mkfifo("P", 0600), 0);
-      writer = open("P", O_RDWR);
-      ASSERT_GE(writer, 0);
-      ASSERT_EQ(write(writer, c.before.data(), c.before.size()), ssize_t(c.before.size()));
-    } else {
-      Write("P", c.before);
-    }
-    // Keys whose break request comes at the look `stop_at`.
-    struct LookedAtKeys : testing_support::ScriptedKeys {
-      std::function<bool()> look;
-      bool TakeBreak() override { return look(); }
-    } keys;
-    int calls = 0;
-    keys.look = [&] {
-      ++calls;
-      if (calls == 1 && !c.on_wait.empty()) {
-        EXPECT_EQ(write(writer, c.on_wait.data(), c.on_wait.size()), ssize_t(c.on_wait.size()));
-      }
-      return calls == c.stop_at;
-    };
-    testing_support::RecordingTones tones;
-    console::Console con(keys, tones);
-    console::Files files(disk_, con);
-    files.FileOpenInput(1, "P");
-    if (c.line.empty()) {
-      const auto end = testing_support::EndOf([&] { files.FileReadLine(1); });
-      ASSERT_TRUE(end) << c.name;
-      EXPECT_EQ(end->status, 0) << c.name;
-    } else {
-      EXPECT_EQ(files.FileReadLine(1), c.line) << c.name;
-    }
-    EXPECT_EQ(calls, c.calls) << c.name;
-    files.FileCloseAll();
-    if (writer >= 0) close(writer);
-    std::filesystem::remove("P");
-  }
-}
-
-// A FIFO whose writer stays open: a read that ends at a line end takes what is there and does
-// not wait for more (the break request, whose look would stop the wait, is never looked at);
-// the line feeds and the CR that the writer sends later are still skipped before the next
-// field or line.
-TEST_F(FilesTest, AFifoReadEndsAtALineEndWithoutWaiting) {
-  struct Stop {};
-  struct StoppingKeys : testing_support::ScriptedKeys {
-    bool TakeBreak() override { throw Stop{}; }
-  } keys;
-  testing_support::RecordingTones tones;
-  console::Console con(keys, tones);
-  struct Case {
-    const char* name;
-    std::string first;  // sent before the first read
-    bool as_numbers;    // the first part read as three numbers, else as a line
-    std::string later;  // sent after it, then one more line is read
-    std::string next;   // that line
-  };
-  for (const Case& c : {Case{"a register record", "1,2,3\r\n", true, "\n4,5,6\r\n", "4,5,6"},
-                        Case{"a record ended by LF alone", "1,2,3\n", true, "\r\nabc\r\n", "abc"},
-                        Case{"a line", "title\r\n", false, "\n\nabc\r\n", "abc"},
-                        Case{"a line and a bare CR", "title\r", false, "\nabc\r\n", "abc"}}) {
-    ASSERT_EQ(mkfifo("P", 0600), 0);
-    const int writer = open("P", O_RDWR);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(write(writer, c.first.data(), c.first.size()), ssize_t(c.first.size()));
-    console::Files files(disk_, con);
-    files.FileOpenInput(1, "P");
-    if (c.as_numbers) {
-      EXPECT_EQ(files.FileReadNumber(1), 1.0f) << c.name;
-      EXPECT_EQ(files.FileReadNumber(1), 2.0f) << c.name;
-      EXPECT_EQ(files.FileReadNumber(1), 3.0f) << c.name;
-    } else {
-      EXPECT_NO_THROW(files.FileReadLine(1)) << c.name;
-    }
-    ASSERT_EQ(write(writer, c.later.data(), c.later.size()), ssize_t(c.later.size()));
-    EXPECT_EQ(files.FileReadLine(1), c.next) << c.name;
-    files.FileCloseAll();
-    close(writer);
-    std::filesystem::remove("P");
-  }
-}
-
-#endif  // _WIN32
 
 }  // namespace

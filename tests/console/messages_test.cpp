@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/system.h"
+
 namespace {
 
 using console::Printable;
@@ -21,11 +23,10 @@ TEST(Printable, EscapesWhatATerminalWouldObey) {
       {"/nowhere\x1b]2;PWNED\x07\x1b[31m", "/nowhere\\e]2;PWNED\\a\\e[31m"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"tab\there\nnew\rline\x7f", "tab\\x09here\\x0Anew\\x0Dline\\x7F"},
-#ifdef _WIN32  // the folders' separator stays single there
-      {"C:\\Annuari\\2006", "C:\\Annuari\\2006"},
-#else
-      {"back\\slash", "back\\\\slash"},
-#endif
+      // Doubled where it is a character of a name, single where it separates folders.
+      console::kBackslashSeparatesFolders
+          ? std::pair<std::string, std::string>{"C:\\Annuari\\2006", "C:\\Annuari\\2006"}
+          : std::pair<std::string, std::string>{"back\\slash", "back\\\\slash"},
       // UTF-8 letters stay; the C1 controls written in UTF-8 (U+009B, the one-byte CSI) and
       // bytes that are no part of a character do not.
       {"Città Dè Tirreni €", "Città Dè Tirreni €"},
@@ -54,6 +55,13 @@ TEST(SystemErrorText, ItalianForTheCausesAUserMeets) {
       {EMFILE, "troppi file aperti"},
       {ENFILE, "troppi file aperti"},
       {ENOMEM, "memoria esaurita"},
+      // What the export meets where it writes.
+      {EISDIR, "è una cartella"},
+      {EEXIST, "esiste già e non è una cartella"},
+      {EROFS, "file system di sola lettura"},
+      {ENOSPC, "spazio esaurito"},
+      {EBADF, "non è aperta"},
+      {EPIPE, "chi legge ha chiuso la pipe"},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(SystemErrorText(error), text) << error;
   // Any other cause: the system's own words after an Italian lead.

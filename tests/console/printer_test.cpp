@@ -353,14 +353,6 @@ TEST_F(PrinterTest, ShortWritesReachTheDeviceInBlocks) {
   EXPECT_LE(paper.sends, static_cast<int>(expected.size() / Printer::kPrinterBlock) + 1);
 }
 
-TEST_F(PrinterTest, TheFirstBlockGoesOutAtTheDevicesBlockEdge) {
-  EXPECT_EQ(Print(Fifties(6000)), 0);
-  EXPECT_EQ(paper.bytes, FiftiesPaper(6000, std::string::npos));
-  const std::size_t whole = paper.bytes.size();
-  EXPECT_EQ(paper.offers,
-            (std::vector<std::size_t>{Printer::kPrinterBlock, whole - Printer::kPrinterBlock}));
-}
-
 TEST_F(PrinterTest, EndLineHandsOverEverything) {
   printer.PrinterWrite("abc");
   printer.PrinterEndLine();

@@ -53,17 +53,21 @@ const std::string kTextRows =
 
 class ExportTest : public ::testing::Test {
  protected:
-  // Writes the table's files, opens them as the export does and writes its CSV.
-  std::string Export(const std::vector<std::string>& lines, csv::Form form, char separator) {
-    dir_.Write("T1", Lines(lines));
-    dir_.Write("T5", kText);
-    files_.FileOpenInput(program::kTableFile, "T1");
-    files_.FileOpenInput(program::kTextFile, "T5");
+  // Writes the files of the national table, opens them as the export does and writes its CSV.
+  std::string Export(const std::vector<std::string>& lines, csv::Form form, char separator,
+                     const std::string& text = kText) {
+    dir_.Write("N061", Lines(lines));
+    dir_.Write("NT061", text);
     Memory out;
-    csv::WriteTable(files_, form, separator, out);
-    files_.FileCloseAll();
+    csv::OpenTable(files_, kTable);
+    csv::WriteOpenTable(files_, kTable, form, separator, out);
+    EXPECT_FALSE(files_.IsOpen(program::kTableFile) || files_.IsOpen(program::kTextFile));
+    writes = out.writes;
     return out.text;
   }
+
+  static constexpr csv::TableId kTable{csv::Scope::kNational, 1};
+  std::vector<std::size_t> writes;  // the sizes of the writes of the last `Export`
 
   TempDir dir_;
   host::DiskFiles disk_;
@@ -142,15 +146,10 @@ TEST_F(ExportTest, ABigTableGoesOutInWritesOfAFixedSize) {
   const std::string row =
       Cp437("│ Riga                │ 1111 │ 2222 │ 3333 │ 4444 │ 5555 │ 6666 │ 7777 │ 8888 │");
   lines.insert(lines.end(), 20000, row);  // some 1.6 MB of table
-  dir_.Write("T1", Lines(lines));
-  dir_.Write("T5", "");
-  files_.FileOpenInput(program::kTableFile, "T1");
-  files_.FileOpenInput(program::kTextFile, "T5");
-  Memory out;
-  csv::WriteTable(files_, csv::Form::kFull, ';', out);
-  EXPECT_EQ(std::count(out.text.begin(), out.text.end(), '\n'), 7 + 20000);
-  EXPECT_GT(out.writes.size(), 10u);
-  EXPECT_LE(*std::max_element(out.writes.begin(), out.writes.end()), 64u * 1024 + 256);
+  const std::string csv = Export(lines, csv::Form::kFull, ';', "");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7 + 20000);
+  EXPECT_GT(writes.size(), 10u);
+  EXPECT_LE(*std::max_element(writes.begin(), writes.end()), 64u * 1024 + 256);
 }
 
 TEST(PendingFile, TakesItsNameOnlyWhenCommitted) {

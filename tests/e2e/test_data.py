@@ -67,6 +67,10 @@ class DataFolderTest(E2ECase):
             ("ANNUARIO_DATI", self.elsewhere, [], {"ANNUARIO_DATI": self.here}),
             ("--dati wins", self.elsewhere, ["--dati", self.here], {"ANNUARIO_DATI": self.other}),
             ("empty ANNUARIO_DATI is unset", self.here, [], {"ANNUARIO_DATI": ""}),
+            # A folder alone, as a folder dropped on the program gives it.
+            ("a lone folder", self.elsewhere, [self.here], {}),
+            ("a lone relative folder", self.tmp, ["qui"], {}),
+            ("a lone folder wins", self.elsewhere, [self.here], {"ANNUARIO_DATI": self.other}),
         ]
         for what, start, args, env in cases:
             with self.subTest(what):
@@ -102,9 +106,9 @@ class DataFolderTest(E2ECase):
              "annuario: impossibile entrare nella cartella %s indicata da --dati: non esiste\n"
              % missing),
             ("--dati without a folder", ["--dati"], {},
-             "annuario: --dati vuole il nome di una cartella\n"),
+             "annuario: --dati vuole il nome di una cartella; per l'aiuto: annuario --help\n"),
             ("--dati with an empty folder", ["--dati="], {},
-             "annuario: --dati vuole il nome di una cartella\n"),
+             "annuario: --dati vuole il nome di una cartella; per l'aiuto: annuario --help\n"),
             # Control bytes of a name are shown escaped, never sent to the terminal.
             ("a hostile name", ["--dati", "/" + HOSTILE], {},
              "annuario: impossibile entrare nella cartella /%s indicata da --dati: non esiste\n"
@@ -245,7 +249,10 @@ class DioceseListTest(E2ECase):
             (["forlì"], [61]),
             (["citta di"], [220]),
             (["dioc. di roma"], [79, 85, 86]),
-            (["trinita", "extra words are not read"], [49]),
+            (["cava", "tirreni"], [32, 49]),
+            (["tirreni", "trinita"], [49]),
+            (["49"], [49]),
+            (["49", "1"], [1, 49]),
         ]
         for args, codes in cases:
             with self.subTest(args=args):

@@ -394,8 +394,10 @@ class ExitsTest(E2ECase):
 
     def test_help_and_version(self):
         cases = [
-            ("--help", r"\AUso: annuario \[--dati CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
+            ("--help", r"\AUso: annuario \[--dati CARTELLA \| CARTELLA\]\n(.*\n)*.*--diocesi(.*\n)+\Z"),
+            ("-h", r"\AUso: annuario "),
             ("--version", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
+            ("-V", r"\Aannuario [0-9]+\.[0-9]+(\.[0-9]+)?\n\Z"),
         ]
         for option, pattern in cases:
             with self.subTest(option):
@@ -424,7 +426,7 @@ class ExitsTest(E2ECase):
             with open(cache) as f:
                 if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
                     self.skipTest("a sanitizer build needs more address space")
-        for limit in [4500, 3800, 3100]:
+        for limit in [3150, 3000]:
             with self.subTest(limit):
                 s = self.start(self.data, shell="ulimit -v %d" % limit)
                 self.assert_ended_cleanly(s, 2)

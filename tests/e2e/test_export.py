@@ -10,6 +10,7 @@ import io
 import os
 import pty
 import shutil
+import signal
 import subprocess
 
 import harness
@@ -176,14 +177,17 @@ class ExportTableTest(E2ECase):
              "trasmesso i dati !\n"),
             ("a missing table", ["--esporta", "R0616"], empty,
              "annuario: impossibile esportare la tabella R0616: manca il file R0616 nella "
-             "cartella %s\n" % os.path.realpath(empty)),
+             "cartella %s; per un'altra cartella: annuario --dati CARTELLA\n"
+             % os.path.realpath(empty)),
             ("a diocese without the register", ["--esporta", "diocesi:1"], empty,
              "annuario: impossibile esportare la tabella D061: manca il file ANAG06 "
-             "(l'anagrafe delle diocesi) nella cartella %s\n" % os.path.realpath(empty)),
+             "(l'anagrafe delle diocesi) nella cartella %s; per un'altra cartella: "
+             "annuario --dati CARTELLA\n" % os.path.realpath(empty)),
             ("no name", ["--esporta"], SAMPLE,
              "annuario: --esporta vuole il nome di una tabella"),
             ("no folder", ["--esporta", "tutto"], SAMPLE,
-             "annuario: --esporta tutto vuole il nome di una cartella\n"),
+             "annuario: --esporta tutto vuole il nome di una cartella; per l'aiuto: "
+             "annuario --help\n"),
             ("a folder that is a file", ["--esporta", "tutto", a_file], SAMPLE,
              "annuario: impossibile scrivere nella cartella %s: esiste già e non è una "
              "cartella\n" % a_file),
@@ -192,7 +196,7 @@ class ExportTableTest(E2ECase):
             ("another separator", ["--esporta", "N061", "--separatore", "|"], SAMPLE,
              "annuario: --separatore vuole ; oppure ,"),
             ("a separator alone", ["--separatore", ","], SAMPLE,
-             "annuario: --separatore vale solo con --esporta\n"),
+             "annuario: --separatore vale solo con --esporta; per l'aiuto: annuario --help\n"),
         ]
         for what, args, cwd, message in cases:
             with self.subTest(what):
@@ -209,6 +213,32 @@ class ExportTableTest(E2ECase):
         self.assertEqual(proc.returncode, 2)
         self.assertEqual(proc.stderr.decode(), "annuario: impossibile scrivere la tabella N061 "
                          "sull'uscita standard: spazio esaurito\n")
+
+    def test_every_cause_of_a_lost_standard_output_is_told_in_italian(self):
+        # A pipe whose reader has gone (with SIGPIPE ignored, as a parent may leave it) and a
+        # standard output that is not open at all.
+        def closed_pipe():
+            read, write = os.pipe()
+            os.close(read)
+            return write
+
+        def ignoring_sigpipe():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+        for what, stdout, cause in [("a closed pipe", closed_pipe(), "chi legge ha chiuso la pipe"),
+                                    ("no standard output", None, "non è aperta")]:
+            with self.subTest(what):
+                command = [harness.BINARY, "--esporta", "N061"]
+                if stdout is None:
+                    command = ["sh", "-c", 'exec "$@" >&-', "sh", *command]
+                proc = subprocess.run(command, cwd=SAMPLE, stdin=subprocess.DEVNULL,
+                                      stdout=stdout, stderr=subprocess.PIPE, timeout=20,
+                                      preexec_fn=ignoring_sigpipe)
+                if stdout is not None:
+                    os.close(stdout)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr.decode(), "annuario: impossibile scrivere la tabella "
+                                 "N061 sull'uscita standard: %s\n" % cause)
 
 
 class ExportAllTest(E2ECase):
@@ -259,6 +289,16 @@ class ExportAllTest(E2ECase):
                          % (len(tables) - 2, len(tables), folder))
         written = [name + ".csv" for name in tables if name not in ("N063", "D0642")]
         self.assertEqual(self.listing(folder), sorted(written), "nothing else, no temporary")
+
+    def test_a_folder_in_the_place_of_a_file_is_told_in_italian(self):
+        folder = os.path.join(self.tmp, "out")
+        os.makedirs(os.path.join(folder, "N061.csv"))
+        proc = export("--esporta", "tutto", folder, cwd=SAMPLE)
+        self.assertEqual(proc.returncode, 2)
+        self.assertTrue(proc.stderr.decode().startswith(
+            "annuario: impossibile scrivere nella cartella %s: è una cartella\n" % folder),
+            proc.stderr.decode())
+        self.assertEqual(self.listing(folder), ["N061.csv"], "no temporary file is left")
 
     def test_the_progress_line_is_shown_on_a_terminal(self):
         master, slave = pty.openpty()

@@ -8,6 +8,7 @@ bytes must reach the queue as UTF-8.
 """
 
 import os
+import subprocess
 import unittest
 
 import fixtures
@@ -66,19 +67,36 @@ class PrintServiceTest(print_service.OwnScheduler, E2ECase):
         self.assertEqual(documents[0], printout_utf8(self.national, TEXTS))
         self.assertEqual(documents[1], printout_utf8(self.region, TEXTS))
 
-    def test_an_unknown_queue_is_told_on_row_25_and_the_view_follows(self):
-        s = self.start_printing("|lp -d nessuna")
-        start_national_printout(s)
-        message = failure_message("STAMPANTE NON PRONTA")
-        screen = s.wait_text(25, 1, message)
-        # lp's complaint reached neither the screen nor the program's standard error.
-        self.assertNotIn("lp:", screen.joined())
-        self.assertNotIn("exist", screen.joined())
-        s.keys("Space")
-        walk_view(s, "N061")
-        s.answer("5")
-        self.assert_ended_cleanly(s)
-        self.assertEqual(s.stderr(), "")
+    def test_a_failed_job_is_told_on_row_25_and_lp_s_reason_at_the_end(self):
+        cases = [
+            # what, the environment of lp
+            ("an unknown queue", {}),
+            ("no scheduler", {"CUPS_SERVER": os.path.join(self.tmp, "nobody.sock")}),
+        ]
+        for what, environment in cases:
+            with self.subTest(what):
+                # What lp itself says, run as the program runs it.
+                env = dict(os.environ, **dict(self.service.env, **environment))
+                lp = subprocess.run(["lp", "-d", "nessuna"], input=b"x", env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    timeout=30)
+                said = lp.stderr.decode().strip().splitlines()[-1].strip()
+                self.assertNotEqual(lp.returncode, 0)
+                s = self.start_printing("|lp -d nessuna", environment=environment)
+                start_national_printout(s)
+                message = failure_message("STAMPANTE NON PRONTA")
+                screen = s.wait_text(25, 1, message)
+                # lp's complaint reaches neither the screen nor, while the program runs, its
+                # standard error.
+                self.assertNotIn("lp:", screen.joined())
+                self.assertNotIn("exist", screen.joined())
+                self.assertEqual(s.stderr(), "")
+                s.keys("Space")
+                walk_view(s, "N061")
+                s.answer("5")
+                self.assert_ended_cleanly(s)
+                self.assertEqual(s.stderr(),
+                                 "annuario: la stampa di N061 non è riuscita: %s\n" % said)
 
     def test_without_a_printer_set_lp_on_the_path_prints(self):
         if os.path.exists("/dev/lp0"):

@@ -210,10 +210,32 @@ class CommandLineTest(WindowsCase):
     def test_a_yearbook_folder_named_in_any_language(self):
         folder = os.path.join(self.tmp, "Città di Forlì ☺")
         shutil.copytree(self.yearbook, folder)
-        windows = self.start(self.tmp, binary=WINE_RUN,
-                             args=[os.path.join(self.yearbook, "annuario.exe"), "--dati", folder],
-                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
-        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+        # With --dati, and alone, as a folder dropped on the program gives it.
+        for args in (["--dati", folder], [folder]):
+            with self.subTest(args=args):
+                windows = self.start(self.tmp, binary=WINE_RUN,
+                                     args=[os.path.join(self.yearbook, "annuario.exe")] + args,
+                                     environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+                to_main_menu_within(windows, WINDOWS_TIMEOUT)
+                windows.close()
+
+    def test_a_refused_line_is_the_linux_refusal_and_creates_nothing(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        folder = self.folder("refused")
+        for args in (["--hepl"], ["--esporta", "tutto", "--dati", self.yearbook],
+                     ["Forlì ☺"]):
+            with self.subTest(args=args):
+                linux = subprocess.run([harness.LINUX_BINARY] + args, cwd=folder,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, timeout=30)
+                windows = subprocess.run([WINE_RUN, exe] + args, cwd=folder,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, timeout=60,
+                                         env=dict(os.environ, WINEDEBUG="-all"))
+                self.assertEqual((windows.returncode, windows.stdout, windows.stderr),
+                                 (2, b"", linux.stderr))
+                self.assertTrue(linux.stderr.endswith(b"; per l'aiuto: annuario --help\n"))
+                self.assertEqual(os.listdir(folder), [])
 
     def test_an_export_is_the_linux_export(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
@@ -304,6 +326,16 @@ class PrintingTest(WindowsCase):
             first_line = f.read().split(b"\r\n")[0]
         self.assertTrue(printed.startswith(b"\r\n" + first_line + b"\r\n"), printed[:200])
 
+    def test_a_command_that_fails_tells_why_once_the_program_ends(self):
+        session = self.start_windows("|echo coda sconosciuta 1>&2 & exit 1")
+        to_main_menu_within(session, WINDOWS_TIMEOUT)
+        print_national_from_main_menu(session, WINDOWS_TIMEOUT)
+        self.assertEqual(session.stderr(), "")
+        session.answer("5")
+        self.assertEqual(session.wait_exit(timeout=WINDOWS_TIMEOUT), 0, session.stderr())
+        self.assertEqual(session.stderr(),
+                         "annuario: la stampa di N061 non è riuscita: coda sconosciuta\n")
+
     def test_an_unknown_printer_is_not_ready_and_the_view_follows(self):
         session = self.start_windows("@Nessuna stampante con questo nome")
         to_main_menu_within(session, WINDOWS_TIMEOUT)
@@ -317,15 +349,15 @@ class PrintingTest(WindowsCase):
 
     def test_diocesi_lists_the_same_lines(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
-        for text in ("roma", "trinita"):
-            linux = subprocess.run([harness.LINUX_BINARY, "--dati", self.yearbook, "--diocesi",
-                                    text], stdout=subprocess.PIPE, timeout=30)
-            windows = subprocess.run([WINE_RUN, exe, "--dati", self.yearbook, "--diocesi", text],
+        for words in (["roma"], ["trinita"], ["cava", "tirreni"], ["49"]):
+            linux = subprocess.run([harness.LINUX_BINARY, "--dati", self.yearbook, "--diocesi"] +
+                                   words, stdout=subprocess.PIPE, timeout=30)
+            windows = subprocess.run([WINE_RUN, exe, "--dati", self.yearbook, "--diocesi"] + words,
                                      stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                      timeout=60)
-            self.assertEqual(windows.returncode, 0, text)
-            self.assertEqual(windows.stdout, linux.stdout, text)
-            if text == "roma":
+            self.assertEqual(windows.returncode, 0, words)
+            self.assertEqual(windows.stdout, linux.stdout, words)
+            if words == ["roma"]:
                 self.assertIn(b" 83 Roma\n", windows.stdout)
 
 

@@ -125,37 +125,59 @@ TEST_F(CommandPrinterTest, HowARunEndsGivesTheAnswer) {
     const std::string& text;
     PrinterStatus sent;   // the answer of the one Send
     PrinterStatus ended;  // the answer of EndPrintout
+    std::string told;     // the end of the one line that tells why it failed; "": none
   };
   const std::string line = "una riga\r\n";
+  const std::string said = "; echo 'lp: error - The printer or class does not exist.  ' >&2";
   const Case cases[] = {
       {"reads all and exits 0", "cat > /dev/null", line, PrinterStatus::Accepted,
-       PrinterStatus::Accepted},
+       PrinterStatus::Accepted, ""},
+      {"reads all and exits 0 saying something", "cat > /dev/null; echo ok >&2", line,
+       PrinterStatus::Accepted, PrinterStatus::Accepted, ""},
       {"reads all and exits 3", "cat > /dev/null; exit 3", line, PrinterStatus::Accepted,
-       PrinterStatus::TimeOut},
+       PrinterStatus::TimeOut, ": il comando è finito con lo stato 3"},
+      {"reads all and exits 3 saying why", "cat > /dev/null; echo first >&2" + said + "; exit 3",
+       line, PrinterStatus::Accepted, PrinterStatus::TimeOut,
+       ": lp: error - The printer or class does not exist."},
+      {"says why in a line without its end",
+       "cat > /dev/null; printf 'a\\nb\\r\\n\\nno\\033' >&2; exit 1", line, PrinterStatus::Accepted,
+       PrinterStatus::TimeOut, ": no\\e"},
       {"reads all and dies of a signal", "cat > /dev/null; kill -KILL $$", line,
-       PrinterStatus::Accepted, PrinterStatus::TimeOut},
+       PrinterStatus::Accepted, PrinterStatus::TimeOut,
+       ": il comando è stato fermato dal segnale 9"},
       {"stops reading and exits 1", "exit 1", kMoreThanAPipe, PrinterStatus::TimeOut,
-       PrinterStatus::Accepted},
+       PrinterStatus::Accepted, ": il comando è finito con lo stato 1"},
+      {"stops reading and exits 1 saying why", "true" + said + "; exit 1", kMoreThanAPipe,
+       PrinterStatus::TimeOut, PrinterStatus::Accepted,
+       ": lp: error - The printer or class does not exist."},
       {"is not found", "/nonexistent/lp -d ufficio", kMoreThanAPipe, PrinterStatus::TimeOut,
-       PrinterStatus::Accepted},
+       PrinterStatus::Accepted, "/nonexistent/lp: not found"},
       {"stops reading and exits 0", "head -c 10 > /dev/null", kMoreThanAPipe,
-       PrinterStatus::IoError, PrinterStatus::Accepted},
+       PrinterStatus::IoError, PrinterStatus::Accepted,
+       ": il comando è finito senza leggere tutta la stampa"},
       // A printout that fits in the pipe: no write fails, and the end tells what was lost.
       {"reads part of a short printout and exits 0", "head -c 3 > /dev/null", line,
-       PrinterStatus::Accepted, PrinterStatus::IoError},
+       PrinterStatus::Accepted, PrinterStatus::IoError,
+       ": il comando è finito senza leggere tutta la stampa"},
       {"reads none of a short printout and exits 0", "sleep 0.2", line, PrinterStatus::Accepted,
-       PrinterStatus::IoError},
+       PrinterStatus::IoError, ": il comando è finito senza leggere tutta la stampa"},
       {"reads none of a short printout and exits 1", "sleep 0.2; exit 1", line,
-       PrinterStatus::Accepted, PrinterStatus::TimeOut},
-      {"never reads", "sleep 30", kMoreThanAPipe, PrinterStatus::TimeOut, PrinterStatus::TimeOut},
+       PrinterStatus::Accepted, PrinterStatus::TimeOut, ": il comando è finito con lo stato 1"},
+      {"never reads", "sleep 30", kMoreThanAPipe, PrinterStatus::TimeOut, PrinterStatus::TimeOut,
+       ": il comando non è finito in tempo ed è stato fermato"},
       {"does not end once its input is closed", "cat > /dev/null; sleep 30", line,
-       PrinterStatus::Accepted, PrinterStatus::TimeOut},
-      {"is blank", "  ", line, PrinterStatus::TimeOut, PrinterStatus::Accepted},
+       PrinterStatus::Accepted, PrinterStatus::TimeOut,
+       ": il comando non è finito in tempo ed è stato fermato"},
+      {"is blank", "  ", line, PrinterStatus::TimeOut, PrinterStatus::Accepted,
+       ": il comando non si avvia"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto start = std::chrono::steady_clock::now();
-    auto device = host::OpenShellPrinter(c.command, kQuick);
+    std::vector<std::string> told;
+    auto device = host::OpenShellPrinter(
+        c.command, kQuick,
+        {[] { return "N061"; }, [&told](const std::string& why) { told.push_back(why); }});
     std::size_t accepted = 0;
     EXPECT_EQ(Send(*device, c.text, accepted), c.sent);
     if (c.sent == PrinterStatus::Accepted) {
@@ -169,6 +191,13 @@ TEST_F(CommandPrinterTest, HowARunEndsGivesTheAnswer) {
       EXPECT_EQ(accepted, 0u);
     }
     EXPECT_EQ(device->EndPrintout(), c.ended);
+    if (c.told.empty()) {
+      EXPECT_EQ(told, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+      EXPECT_TRUE(told[0].starts_with("annuario: la stampa di N061 non è riuscita: ")) << told[0];
+      EXPECT_TRUE(told[0].ends_with(c.told)) << told[0];
+    }
     // A command that would go on for 30 s was killed.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
@@ -231,7 +260,8 @@ TEST_F(CommandPrinterTest, TheRunKeepsToItselfAndSeesNothingOfTheProgram) {
   EXPECT_EQ(Contents(captured), "");
   EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
   EXPECT_EQ(out, "/dev/null");
-  EXPECT_EQ(err, "/dev/null");
+  // Its standard error is a file without a name, read for a failed run's last line.
+  EXPECT_TRUE(err.starts_with("/tmp/") && err.ends_with(" (deleted)")) << err;
   // Its own process group, so that the terminal's Ctrl+C does not reach it.
   EXPECT_EQ(Field(stat, 5), pid);
   // The signals 1-31 (the bits 0-30); the C library keeps the two after them for itself.

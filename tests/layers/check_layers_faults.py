@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Shows that the layer check catches the faults it is there for: it runs check_layers.py on
 copies of src/ with one fault each (a file of console/ that calls the system, frame/ including
-from host/, host/ including from program/) and expects each to be reported, and the tree itself
-to pass.
+from host/, host/ including from program/, an error raised or tested by its bare number, a
+printer error number used outside the table of causes) and expects each to be reported, and the
+tree itself to pass.
 
-Usage: check_layers_faults.py SRC_DIR
+Usage: check_layers_faults.py SRC_DIR CMAKELISTS
 """
 
 import os
@@ -25,17 +26,26 @@ FAULTS = [
      "frame/startup.cpp includes from host/"),
     ("host/ includes from program/", "host/files_posix.cpp", '#include "program/program.h"',
      "host/files_posix.cpp includes from program/"),
+    ("an error raised by its number", "tables/printing.cpp",
+     "inline void Fails() { console::Raise(53); }", "tables/printing.cpp spells an error number"),
+    ("an error tested by its number", "frame/menus.cpp",
+     "inline bool Overflow(const console::TrapError& e) { return e.number == 6; }",
+     "frame/menus.cpp spells an error number"),
+    ("a printer number beside the causes", "tables/printing.cpp",
+     "inline int Paper() { return console::kOutOfPaper; }",
+     "tables/printing.cpp names a printer error number"),
 ]
 
 
-def check(src):
-    return subprocess.run([sys.executable, "-B", CHECK, src], capture_output=True, text=True)
+def check(src, cmakelists):
+    return subprocess.run([sys.executable, "-B", CHECK, src, cmakelists], capture_output=True,
+                          text=True)
 
 
 def main():
-    src = sys.argv[1]
+    src, cmakelists = sys.argv[1], sys.argv[2]
     failures = []
-    if check(src).returncode != 0:
+    if check(src, cmakelists).returncode != 0:
         failures.append("the tree itself does not pass")
     for what, path, line, words in FAULTS:
         with tempfile.TemporaryDirectory() as scratch:
@@ -46,7 +56,7 @@ def main():
                 text = f.read()
             with open(target, "w", encoding="utf-8") as f:
                 f.write(line + "\n" + text)
-            result = check(tree)
+            result = check(tree, cmakelists)
             if result.returncode == 0 or words not in result.stdout:
                 failures.append("%s: not reported (%r)" % (what, result.stdout))
     for failure in failures:

@@ -22,7 +22,6 @@ inline constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
 struct Paper {
   std::string bytes;
   int sends = 0;
-  std::vector<std::size_t> offers;  // the size of each offer
   // The index of the first byte refused (counted over the whole run), and the answer then;
   // with `fail_once` the printer takes bytes again after that one failure.
   std::size_t fail_at = kNever;
@@ -45,7 +44,6 @@ class PaperPrinter : public console::PrinterDevice {
   console::PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
                               const console::PrinterOfferEnd& offer_end) override {
     ++paper_.sends;
-    paper_.offers.push_back(size);
     accepted = 0;
     std::size_t end = size;
     while (accepted < end) {

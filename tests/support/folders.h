@@ -3,8 +3,6 @@
 // whole file back.
 #pragma once
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +15,8 @@ namespace testing_support {
 // Makes a fresh, empty folder under the temporary directory, its name beginning with
 // `prefix`; returns its path.
 inline std::string FreshFolder(const std::string& prefix = "annuario-") {
-#ifdef _WIN32
-  // No mkdtemp: names are tried until one is new.
+  // Names are tried until one is new: making a folder fails where one is there already, so two
+  // runs at once never share one.
   auto seed =
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -28,11 +26,6 @@ inline std::string FreshFolder(const std::string& prefix = "annuario-") {
     if (std::filesystem::create_directory(candidate)) return candidate.string();
   }
   throw std::runtime_error("no fresh folder could be made");
-#else
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-#endif
 }
 
 // A fresh, empty folder that lives as long as the object.

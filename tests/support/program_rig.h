@@ -95,7 +95,9 @@ struct ProgramRig {
   Paper paper;
   // The printer device; a `PaperPrinter` on `paper` unless a test sets another before the
   // first printout.
-  program::PrinterFactory make_printer = [this] { return std::make_unique<PaperPrinter>(paper); };
+  program::PlainPrinterFactory make_printer = [this] {
+    return std::make_unique<PaperPrinter>(paper);
+  };
   std::optional<program::Services> built{std::in_place, keys, tones, disk,
                                          [this] { return make_printer(); }};
   // Valid until `TakeDown`.

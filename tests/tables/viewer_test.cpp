@@ -7,6 +7,7 @@
 
 #include "console/text.h"
 #include "frame/menus.h"
+#include "support/folders.h"
 #include "support/program_rig.h"
 
 namespace {
@@ -48,17 +49,34 @@ void ExpectLines(const console::Screen& screen, int first, int line, int count,
     EXPECT_EQ(RowText(screen, first + i), TableLine(line + i)) << where << " row " << first + i;
 }
 
+// The borders' junctions stand where the sample yearbook's national table has its vertical
+// rules: on a line of the first page (3) for the wide border, on a line of the eight value
+// columns (25) for the narrow ones.
 TEST(Viewer, BordersHaveTheirJunctionsInTheTableColumns) {
+  const std::string table = testing_support::Contents(ANNUARIO_SOURCE_DIR "/data/N061");
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, end; (end = table.find("\r\n", from)) != std::string::npos;
+       from = end + 2)
+    lines.push_back(table.substr(from, end - from));
+  ASSERT_GE(lines.size(), 25u);
+  const char rule = console::Cp437("│")[0];
+  auto rules_of = [&](int line) {
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < lines[line - 1].size(); ++i)
+      if (lines[line - 1][i] == rule) columns.push_back(static_cast<int>(i) + 1);
+    return columns;
+  };
   struct Case {
     const std::string& border;
     std::vector<int> junctions;
     std::string corners, junction;
   };
-  for (const Case& c :
-       {Case{tables::WideBottomBorder(), {1, 23, 34, 45, 56, 67, 79}, "└┘", "┴"},
-        Case{tables::NarrowTopBorder(), {1, 23, 30, 37, 44, 51, 58, 65, 72, 79}, "┌┐", "┬"},
-        Case{tables::NarrowBottomBorder(), {1, 23, 30, 37, 44, 51, 58, 65, 72, 79}, "└┘", "┴"}}) {
+  for (const Case& c : {Case{tables::WideBottomBorder(), rules_of(3), "└┘", "┴"},
+                        Case{tables::NarrowTopBorder(), rules_of(25), "┌┐", "┬"},
+                        Case{tables::NarrowBottomBorder(), rules_of(25), "└┘", "┴"}}) {
     ASSERT_EQ(c.border.size(), 79u);
+    ASSERT_EQ(c.junctions.front(), 1);
+    ASSERT_EQ(c.junctions.back(), 79);
     const std::string corners = console::Cp437(c.corners);
     for (int col = 1; col <= 79; ++col) {
       const bool junction =
