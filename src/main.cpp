@@ -3,7 +3,6 @@
 // one system to another comes from the layers: the arguments and the environment (host/
 // process.h), the front end (terminal/front_end.h), the printer (host/printer_system.h) and the
 // help's own lines (options/).
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "host/output.h"
 #include "host/printer_system.h"
 #include "host/process.h"
+#include "host/standard_text.h"
 #include "options/options.h"
 #include "program/services.h"
 #include "terminal/front_end.h"
@@ -33,17 +33,16 @@ namespace {
 bool EnterFolder(const std::string& folder, const char* source) {
   const std::string failure = host::EnterFolder(folder);
   if (failure.empty()) return true;
-  std::fprintf(stderr, "annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
-               console::Printable(folder).c_str(), source, failure.c_str());
+  host::Tell("annuario: impossibile entrare nella cartella %s indicata da %s: %s\n",
+             console::Printable(folder).c_str(), source, failure.c_str());
   return false;
 }
 
 // Writes `text` on standard output; false, with a word on standard error, when it cannot be
 // written whole (a full disk, a closed pipe).
 bool WriteOut(std::string_view text, const char* what) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return true;
-  std::fprintf(stderr, "annuario: impossibile scrivere %s\n", what);
+  if (host::WriteText(host::kStandardOutput, text)) return true;
+  host::Tell("annuario: impossibile scrivere %s\n", what);
   return false;
 }
 
@@ -87,7 +86,7 @@ int ListDiocesi(const options::Options& o) {
   std::ostringstream list;
   const int status = frame::ListDiocesi(o.diocesi, list);
   if (!WriteOut(list.str(), "l'elenco delle diocesi")) return 2;
-  if (status != 0) std::fprintf(stderr, "%s\n", frame::NoDiocesiFound(o.diocesi).c_str());
+  if (status != 0) host::Tell("%s\n", frame::NoDiocesiFound(o.diocesi).c_str());
   return status;
 }
 
@@ -95,7 +94,7 @@ int ListDiocesi(const options::Options& o) {
 int Main(const std::vector<std::string>& arguments) {
   const options::Parsed parsed = options::Parse(arguments, host::IsFolder);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    host::Tell("%s\n", parsed.error.c_str());
     return 2;
   }
   const options::Options& o = parsed.options;
@@ -131,22 +130,22 @@ int Main(const std::vector<std::string>& arguments) {
   std::optional<console::PrinterEncoding> encoding;
   const char* encoding_name = host::Environment("ANNUARIO_PRINTER_ENCODING");
   if (!console::ParsePrinterEncoding(encoding_name, encoding)) {
-    std::fprintf(stderr,
-                 "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
-                 "cp437)\n",
-                 console::Printable(encoding_name).c_str());
+    host::Tell(
+        "annuario: ANNUARIO_PRINTER_ENCODING=%s sconosciuta (valori ammessi: utf-8, "
+        "cp437)\n",
+        console::Printable(encoding_name).c_str());
     return 2;
   }
   if (const std::string why = terminal::FrontEndUnusable(); !why.empty()) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+    host::Tell("%s\n", why.c_str());
     return 2;
   }
   std::vector<std::string> printout_failures;
   auto run = [&] { RunOnFrontEnd(encoding, printout_failures); };
   const console::ProgramEnd end = program::RunToEnd(run).value_or(console::ProgramEnd{});
   // The terminal is given back: what went wrong can be read now.
-  for (const std::string& line : printout_failures) std::fprintf(stderr, "%s\n", line.c_str());
-  if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
+  for (const std::string& line : printout_failures) host::Tell("%s\n", line.c_str());
+  if (!end.note.empty()) host::Tell("%s\n", end.note.c_str());
   return end.status;
 }
 
@@ -155,11 +154,11 @@ int Guarded(const std::vector<std::string>& arguments) {
   try {
     return Main(arguments);
   } catch (const std::bad_alloc&) {
-    std::fputs("annuario: memoria insufficiente\n", stderr);
+    host::Tell("annuario: memoria insufficiente\n");
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "annuario: errore imprevisto (%s)\n", failure.what());
+    host::Tell("annuario: errore imprevisto (%s)\n", failure.what());
   } catch (...) {
-    std::fputs("annuario: errore imprevisto\n", stderr);
+    host::Tell("annuario: errore imprevisto\n");
   }
   return 2;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/file_system.h"
+#include "host/standard_text.h"
 
 namespace host {
 
@@ -68,11 +69,7 @@ std::string AbsolutePath(const std::string& path) {
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void WriteStandardError(std::string_view text) {
-  try {
-    WriteAll(STDERR_FILENO, text);
-  } catch (const WriteFailure&) {
-    // Nowhere left to tell it.
-  }
+  WriteText(kStandardError, text);  // nowhere left to tell it when that fails
 }
 
 }  // namespace host

@@ -122,9 +122,11 @@ class FilePrinter final : public PrinterDevice {
   }
 
  private:
-  // Opens the file or port for appending; a file that does not exist is made.
+  // Opens the file, port or pipe for writing (each write lands at the end of a file); a file
+  // that does not exist is made. Opened for appending alone, a named pipe is refused and a port
+  // or FIFO whose reader is slower than the printout fails instead of waiting.
   bool Open() {
-    const DWORD access = FILE_APPEND_DATA | SYNCHRONIZE;
+    const DWORD access = GENERIC_WRITE;
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE h = CreateFileW(path_.c_str(), access, share, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);

@@ -25,10 +25,11 @@ struct WindowsPrinterLimits {
   std::chrono::milliseconds finish{5000};
 };
 
-// The file or port at `path` (UTF-8), opened on first use for appending: a path that cannot be
-// opened answers TimeOut and is tried again at the next `Send`; a file that does not exist is
-// created; a full disk is out of paper, any other failed write an I/O error, and a device that
-// takes no byte for the stall limit has timed out.
+// The file, port or named pipe (\\.\pipe\NAME) at `path` (UTF-8), opened on first use for
+// writing at its end: a path that cannot be opened answers TimeOut and is tried again at the
+// next `Send`; a file that does not exist is created; a full disk is out of paper, any other
+// failed write an I/O error; a slow reader is waited for, and a device that takes no byte for
+// the stall limit has timed out.
 std::unique_ptr<console::PrinterDevice> OpenWindowsFilePrinter(const std::string& path,
                                                                WindowsPrinterLimits limits = {});
 

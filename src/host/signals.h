@@ -1,5 +1,5 @@
 // The process's signals, all set and handled here: Ctrl+C kept as a break request, a change of
-// the terminal's size and a return from Ctrl+Z recorded as events, a stop by Ctrl+Z and the
+// the terminal's size and a return from a stop recorded as events, a stop by Ctrl+Z and the
 // signals that end the process given a last word (the terminal given back), broken pipes and
 // oversized files turned into failed writes.
 #pragma once
@@ -9,7 +9,7 @@
 namespace host {
 
 // What the handlers record, as bits of `g_events`: Ctrl+C (SIGINT), a change of size
-// (SIGWINCH), a return from Ctrl+Z (after which the size may have changed too).
+// (SIGWINCH), a return from a stop (after which the size may have changed too).
 enum Event : int { kBreakEvent = 1, kResizeEvent = 2, kResumeEvent = 4 };
 
 // The events recorded and not yet taken.
@@ -29,9 +29,10 @@ inline bool TakeBreak() { return EventWaiting() && TakeEvents(kBreakEvent) != 0;
 struct SignalHooks {
   // Before a signal ends the process, after a print command in progress is stopped.
   void (*on_fatal)() = nullptr;
-  // Before the process stops for Ctrl+Z (SIGTSTP), and once it is continued by `fg`; the
-  // return from Ctrl+Z is then recorded as `kResumeEvent | kResizeEvent`. SIGTSTP is caught
-  // only when `on_stop` is given and it was not ignored when the program started.
+  // Before the process stops for Ctrl+Z (SIGTSTP); SIGTSTP is caught only when `on_stop` is
+  // given and it was not ignored when the program started. `on_continue`: once the process is
+  // continued (SIGCONT), whatever stopped it, Ctrl+Z or a SIGSTOP; the return is then recorded
+  // as `kResumeEvent | kResizeEvent`.
   void (*on_stop)() = nullptr;
   void (*on_continue)() = nullptr;
 };

@@ -1,8 +1,6 @@
 // The signal handlers and what they share with the program: the events, the front end's hooks
 // run before a signal ends or stops the process and after it continues, and the stack the
 // handlers run on.
-#include "host/signals.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "host/printer_command.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -64,8 +63,7 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-// Ctrl+Z: the front end's word, then stop as usual; once continued, catch it again, the front
-// end's word, and the return recorded.
+// Ctrl+Z: the front end's word, then stop as usual; once continued, catch it again.
 void OnStop(int sig) {
   const int saved_errno = errno;
   Run(g_on_stop);
@@ -75,15 +73,20 @@ void OnStop(int sig) {
   sigaddset(&stop, sig);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(sig);
-  // Continued.
+  // Continued (SIGCONT, blocked meanwhile, is handled once this handler returns).
   struct sigaction again {};
   again.sa_handler = OnStop;
   sigfillset(&again.sa_mask);
   again.sa_flags = SA_RESTART;
   sigaction(sig, &again, nullptr);
+  errno = saved_errno;
+}
+
+// Continued, whatever stopped the process (Ctrl+Z, or a SIGSTOP, which cannot be caught): the
+// front end's word, and the return recorded.
+void OnContinue(int) {
   Run(g_on_continue);
   g_events.fetch_or(kResumeEvent | kResizeEvent);
-  errno = saved_errno;
 }
 
 // The signals ignored when the program started, bit n - 1 for signal n, as the kernel tells
@@ -154,10 +157,14 @@ void CatchSignals(const SignalHooks& hooks) {
   sigaction(SIGINT, &action, nullptr);
   action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, nullptr);
+  sigfillset(&action.sa_mask);
   if (to_catch.stop && hooks.on_stop != nullptr) {
-    sigfillset(&action.sa_mask);
     action.sa_handler = OnStop;
     sigaction(SIGTSTP, &action, nullptr);
+  }
+  if (hooks.on_continue != nullptr) {
+    action.sa_handler = OnContinue;
+    sigaction(SIGCONT, &action, nullptr);
   }
 
   struct sigaction fatal {};

@@ -68,6 +68,7 @@ enum ConsoleVirtualKey : int {
   kVkDecimal = 0x6E,
   kVkDivide = 0x6F,
   kVkF1 = 0x70,
+  kVkF3 = 0x72,
   kVkF12 = 0x7B,
   kVkNumLock = 0x90,
   kVkScroll = 0x91,

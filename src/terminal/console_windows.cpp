@@ -14,8 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/screen.h"
+#include "host/standard_text.h"
 #include "host/text_windows.h"
+#include "terminal/console_choice.h"
 
 namespace terminal {
 
@@ -32,6 +35,8 @@ HANDLE g_break_event = nullptr;  // set with the break request, to wake a wait
 // The console as it was found.
 HANDLE g_in = INVALID_HANDLE_VALUE;
 HANDLE g_out = INVALID_HANDLE_VALUE;
+// Drawn on cell by cell: the screen buffer of the program's own, shown while it runs.
+HANDLE g_cells = INVALID_HANDLE_VALUE;
 DWORD g_in_mode = 0;
 DWORD g_out_mode = 0;
 UINT g_input_code_page = 0;
@@ -41,6 +46,16 @@ bool g_have_cursor = false;
 wchar_t g_title[1024] = L"";
 bool g_have_title = false;
 std::terminate_handler g_previous_terminate = nullptr;
+
+// How long a console that interprets sequences is given to answer the cursor-position question.
+// Windows' own console answers as it takes the question; a terminal behind a pseudo console
+// (Windows Terminal) in a few milliseconds more.
+constexpr DWORD kAnswerWaitMs = 250;
+// How long after the question an answer is still taken out of the keys.
+constexpr ULONGLONG kLateAnswerMs = 3000;
+// How long records that may begin the answer wait for the rest of it before they count as keys
+// (an Esc typed by itself).
+constexpr DWORD kHeldWaitMs = 30;
 
 // The status of a program ended by the closing of its window, a logoff or a shutdown, as a
 // hangup ends it elsewhere.
@@ -131,10 +146,13 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// The screen buffer being shown: the program's own when it draws cells.
+HANDLE Shown() { return g_cells != INVALID_HANDLE_VALUE ? g_cells : g_out; }
+
 // The window's size in character cells.
 void WindowSize(int& width, int& height) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(g_out, &info)) {
+  if (!GetConsoleScreenBufferInfo(Shown(), &info)) {
     width = kMaxColumns;
     height = kRows;
     return;
@@ -145,6 +163,27 @@ void WindowSize(int& width, int& height) {
 
 bool Active() { return g_state.load() == kActive; }
 
+// Writes frame row `row` (from 1) into the program's screen buffer: each character byte as its
+// code page 437 glyph, each attribute byte as the console's own, which has the same bits; the
+// blink bit is the console's bright background, as on a PC with blink turned off.
+void WriteCellRow(int row, const console::Cell* cells) {
+  if (!Active()) return;
+  CHAR_INFO out[kMaxColumns];
+  for (int c = 0; c < kMaxColumns; ++c) {
+    out[c].Char.UnicodeChar = static_cast<WCHAR>(console::Cp437ToUnicode(cells[c].ch));
+    out[c].Attributes = cells[c].attr;
+  }
+  SMALL_RECT region{0, static_cast<SHORT>(row - 1), kMaxColumns - 1, static_cast<SHORT>(row - 1)};
+  WriteConsoleOutputW(g_cells, out, COORD{kMaxColumns, 1}, COORD{0, 0}, &region);
+}
+
+// The value of ANNUARIO_CONSOLE, or null.
+const char* ForcedOutputName() {
+  static char value[32];
+  const DWORD n = GetEnvironmentVariableA("ANNUARIO_CONSOLE", value, sizeof value);
+  return n > 0 && n < sizeof value ? value : nullptr;
+}
+
 }  // namespace
 
 bool WindowsConsole::Available() {
@@ -153,11 +192,7 @@ bool WindowsConsole::Available() {
          GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
-WindowsConsole::WindowsConsole()
-    : display_(ConsoleStrings(), FormatMove, kPieceLength, [](int row, std::string_view piece) {
-        StartOfRow(row);
-        Write(piece);
-      }) {
+WindowsConsole::WindowsConsole() {
   g_in = GetStdHandle(STD_INPUT_HANDLE);
   g_out = GetStdHandle(STD_OUTPUT_HANDLE);
   GetConsoleMode(g_in, &g_in_mode);
@@ -169,20 +204,52 @@ WindowsConsole::WindowsConsole()
   if (g_break_event == nullptr) g_break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
   // Keys as records, Ctrl+C to the handler, size changes as events; the user's quick-edit
-  // choice stays. Output through virtual-terminal sequences, without a wrap or a scroll at the
-  // last column.
+  // choice stays.
   const DWORD keep = g_in_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
   SetConsoleMode(g_in, keep | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT);
-  SetConsoleMode(g_out, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                            DISABLE_NEWLINE_AUTO_RETURN);
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
   SetConsoleTitleW(L"ANNUARIO 2006");
   SetConsoleCtrlHandler(OnControl, TRUE);
   g_state.store(kActive);
-  // The alternate screen, the cursor hidden.
-  StartOfRow(1);
-  Write("\x1b[?1049h\x1b[?25l");
+
+  // Sequences where the console interprets them, without a wrap or a scroll at the last column;
+  // the console's cells elsewhere.
+  const ConsoleOutput* forced = ForcedConsoleOutput(ForcedOutputName());
+  constexpr DWORD kSequenceMode =
+      ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
+  const bool accepted = forced == nullptr || *forced == ConsoleOutput::kSequences
+                            ? SetConsoleMode(g_out, kSequenceMode) != 0
+                            : false;
+  output_ = forced != nullptr ? *forced : ChooseConsoleOutput(accepted, accepted && AskPosition());
+  if (output_ == ConsoleOutput::kSequences) {
+    display_.emplace(ConsoleStrings(), FormatMove, kPieceLength,
+                     [](int row, std::string_view piece) {
+                       StartOfRow(row);
+                       Write(piece);
+                     });
+    // The alternate screen, the cursor hidden.
+    StartOfRow(1);
+    Write("\x1b[?1049h\x1b[?25l");
+  } else {
+    if (accepted) SetConsoleMode(g_out, g_out_mode);
+    // The cells are written wide; a raster font (Windows 7's default) shows them right only in
+    // the OEM code page it is made for, never in UTF-8.
+    SetConsoleOutputCP(GetOEMCP());
+    // A screen buffer of the program's own, shown instead of the one found, which keeps what it
+    // held; no wrap at the last column, the cursor hidden.
+    g_cells =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (g_cells != INVALID_HANDLE_VALUE) {
+      SetConsoleMode(g_cells, ENABLE_PROCESSED_OUTPUT);
+      CONSOLE_CURSOR_INFO hidden{g_have_cursor ? g_cursor.dwSize : 25, FALSE};
+      SetConsoleCursorInfo(g_cells, &hidden);
+      SetConsoleActiveScreenBuffer(g_cells);
+    }
+    display_.emplace(WriteCellRow);
+  }
+  console_cursor_shown_ = output_ == ConsoleOutput::kSequences;
 
   static bool hooks_installed = false;
   if (!hooks_installed) {
@@ -206,7 +273,13 @@ WindowsConsole::~WindowsConsole() {
 
 void WindowsConsole::Restore() {
   if (g_state.exchange(kRestored) != kActive) return;
-  WriteWide(g_out, kLeave);
+  if (g_cells != INVALID_HANDLE_VALUE) {
+    SetConsoleActiveScreenBuffer(g_out);
+    CloseHandle(g_cells);
+    g_cells = INVALID_HANDLE_VALUE;
+  } else {
+    WriteWide(g_out, kLeave);
+  }
   SetConsoleMode(g_in,
                  g_in_mode | (g_in_mode & ENABLE_QUICK_EDIT_MODE ? ENABLE_EXTENDED_FLAGS : 0));
   SetConsoleMode(g_out, g_out_mode);
@@ -222,7 +295,37 @@ void WindowsConsole::Write(std::string_view text) {
 
 void WindowsConsole::Attach(const console::Console& console) {
   console_ = &console;
-  display_.Invalidate(false);
+  display_->Invalidate(false);
+}
+
+bool WindowsConsole::AskPosition() {
+  CONSOLE_SCREEN_BUFFER_INFO before;
+  const bool placed = GetConsoleScreenBufferInfo(g_out, &before) != 0;
+  filter_.Expect();
+  WriteWide(g_out, "\x1b[6n");
+  asked_at_ = GetTickCount64();
+  const ULONGLONG deadline = asked_at_ + kAnswerWaitMs;
+  while (!filter_.Answered()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    if (WaitForSingleObject(g_in, static_cast<DWORD>(deadline - now)) != WAIT_OBJECT_0) break;
+    ReadInput();
+  }
+  if (filter_.Answered()) return true;
+  // A console that showed the question as text: it is taken off again.
+  CONSOLE_SCREEN_BUFFER_INFO after;
+  if (placed && GetConsoleScreenBufferInfo(g_out, &after)) {
+    const auto at = [](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+      return static_cast<long>(info.dwCursorPosition.Y) * info.dwSize.X + info.dwCursorPosition.X;
+    };
+    if (at(after) > at(before)) {
+      DWORD written = 0;
+      FillConsoleOutputCharacterW(g_out, L' ', static_cast<DWORD>(at(after) - at(before)),
+                                  before.dwCursorPosition, &written);
+    }
+    SetConsoleCursorPosition(g_out, before.dwCursorPosition);
+  }
+  return false;
 }
 
 void WindowsConsole::Present() {
@@ -230,14 +333,28 @@ void WindowsConsole::Present() {
   int width, height;
   WindowSize(width, height);
   bool visible = false;
+  display_.Resize(width, height);
   if (width < kMaxColumns || height < kRows) {
-    display_.Notice(width, height);
+    display_->Notice(width, height);
   } else if (console_ != nullptr) {
     visible = console_->CursorVisible();
-    display_.Draw(console_->screen(), CursorState{std::clamp(console_->CursorRow(), 1, kRows),
-                                                  console_->CursorColumn(), visible});
+    display_->Draw(console_->screen(), CursorState{std::clamp(console_->CursorRow(), 1, kRows),
+                                                   console_->CursorColumn(), visible});
   }
-  display_.Flush();
+  display_->Flush();
+  if (output_ == ConsoleOutput::kCells) {
+    // The cursor is the screen buffer's own.
+    const CursorState& at = display_->Cursor();
+    if (at.visible)
+      SetConsoleCursorPosition(
+          g_cells, COORD{static_cast<SHORT>(at.col - 1), static_cast<SHORT>(at.row - 1)});
+    if (at.visible != console_cursor_shown_) {
+      CONSOLE_CURSOR_INFO info{g_have_cursor ? g_cursor.dwSize : 25, at.visible ? TRUE : FALSE};
+      SetConsoleCursorInfo(g_cells, &info);
+      console_cursor_shown_ = at.visible;
+    }
+    return;
+  }
   // The console's own cursor shown or hidden with the one of the sequences: Wine's console shows
   // its own after every write, whatever the sequences said.
   if (g_have_cursor && visible != console_cursor_shown_) {
@@ -253,9 +370,21 @@ void WindowsConsole::StartOfRow(int row) {
 }
 
 void WindowsConsole::ReadInput() {
+  if (asked_at_ != 0 && GetTickCount64() - asked_at_ > kLateAnswerMs) {
+    filter_.GiveUp();
+    asked_at_ = 0;
+  }
   for (;;) {
     DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(g_in, &waiting) || waiting == 0) return;
+    if (!GetNumberOfConsoleInputEvents(g_in, &waiting)) return;
+    if (waiting == 0) {
+      // What may have begun the answer to the cursor-position question and was not followed
+      // by the rest of it soon is keys.
+      if (!filter_.Holding()) return;
+      if (WaitForSingleObject(g_in, kHeldWaitMs) == WAIT_OBJECT_0) continue;
+      for (const ConsoleKeyRecord& held : filter_.Release()) TakeKey(held);
+      return;
+    }
     INPUT_RECORD records[64];
     DWORD read = 0;
     if (!ReadConsoleInputW(g_in, records, static_cast<DWORD>(std::size(records)), &read) ||
@@ -264,8 +393,10 @@ void WindowsConsole::ReadInput() {
     for (DWORD i = 0; i < read; ++i) {
       const INPUT_RECORD& record = records[i];
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        display_.Invalidate(false);
-        Present();
+        if (display_) {
+          display_->Invalidate(false);
+          Present();
+        }
         continue;
       }
       if (record.EventType != KEY_EVENT) continue;
@@ -276,9 +407,13 @@ void WindowsConsole::ReadInput() {
                                   key.wVirtualScanCode,
                                   static_cast<char16_t>(key.uChar.UnicodeChar),
                                   key.dwControlKeyState};
-      for (std::string& k : reader_.Keys(copy)) keys_.push_back(std::move(k));
+      for (const ConsoleKeyRecord& passed : filter_.Pass(copy)) TakeKey(passed);
     }
   }
+}
+
+void WindowsConsole::TakeKey(const ConsoleKeyRecord& record) {
+  for (std::string& k : reader_.Keys(record)) keys_.push_back(std::move(k));
 }
 
 std::string WindowsConsole::Poll() {
@@ -293,6 +428,9 @@ std::string WindowsConsole::Poll() {
 void WindowsConsole::Wait() {
   if (!Active()) return;
   Present();
+  // Ctrl+C while the window is too small for the screen ends the program: nothing is printed
+  // that would honour the request.
+  if (display_->NoticeShown() && TakeBreak()) throw console::ProgramEnd{};
   const HANDLE handles[2] = {g_in, g_break_event};
   WaitForMultipleObjects(2, handles, FALSE, INFINITE);
 }
@@ -353,8 +491,7 @@ void KeepMessageOnScreen() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) || !GetConsoleMode(in, &mode)) return;
-  std::fputs("Premere un tasto per chiudere la finestra.\n", stderr);
-  std::fflush(stderr);
+  host::Tell("Premere un tasto per chiudere la finestra.\n");
   FlushConsoleInputBuffer(in);
   SetConsoleMode(in, ENABLE_PROCESSED_INPUT);
   for (;;) {

@@ -1,14 +1,19 @@
 // Usage: WindowsConsole c; program::Services s(c, c, files, ...); c.Attach(s.con); (once
 // WindowsConsole::Available()); the console is given back as the `WindowsConsole` goes.
 //
-// The Windows console front end: shows a `Console` screen in the console window through
-// virtual-terminal sequences (the display, terminal/display.h, in short pieces) on the alternate
-// screen buffer, in UTF-8; turns the console's key records into the program's one- and two-byte
-// keys (terminal/console_keys.h); plays the tone queue with Beep; takes Ctrl+C and Ctrl+Break as
-// the break request; redraws when the window changes size, and shows the size notice while it is
-// smaller than 80x25; and gives the console back (its modes, code pages, cursor and title) on
-// every way out: the end of the program, a crash, and the closing of its window, a logoff or a
-// shutdown, which end the program. One `WindowsConsole` at a time.
+// The Windows console front end: shows a `Console` screen in the console window, from the one
+// frame of its display (terminal/display.h), in one of two ways: where the console interprets
+// virtual-terminal sequences (it answers the cursor-position question, terminal/console_choice.h),
+// through them in short pieces on the alternate screen buffer, in UTF-8; elsewhere (Windows
+// before 10, the legacy console, Wine's window console) as the console's own cells, the changed
+// rows of a screen buffer of its own, with the 16 colours and blink shown as the bright
+// background; ANNUARIO_CONSOLE=sequenze|celle forces either. It turns the console's key records
+// into the program's one- and two-byte keys (terminal/console_keys.h); plays the tone queue with
+// Beep; takes Ctrl+C and Ctrl+Break as the break request; redraws when the window changes size, and
+// shows the size notice while it is smaller than 80x25; and gives the console back (its modes, code
+// pages, cursor and title) on every way out: the end of the program, a crash, and the closing of
+// its window, a logoff or a shutdown, which end the program; Ctrl+C while the size notice is shown
+// ends it too. One `WindowsConsole` at a time.
 #pragma once
 
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +29,7 @@
 
 #include "console/console.h"
 #include "console/devices.h"
+#include "terminal/console_choice.h"
 #include "terminal/console_keys.h"
 #include "terminal/display.h"
 
@@ -33,8 +40,8 @@ class WindowsConsole : public console::KeySource, public console::ToneSink {
   // Whether standard input and standard output are both the console.
   static bool Available();
 
-  // Takes over the console: its modes, the UTF-8 output code page, the alternate screen, the
-  // title, the Ctrl+C handler.
+  // Takes over the console: its modes, the UTF-8 output code page, the alternate screen or a
+  // screen buffer of its own, the title, the Ctrl+C handler.
   WindowsConsole();
   // Gives the console back.
   ~WindowsConsole() override;
@@ -70,6 +77,10 @@ class WindowsConsole : public console::KeySource, public console::ToneSink {
   // Reads the input records that are waiting, turning keys into `keys_` and size changes into
   // a redraw.
   void ReadInput();
+  // Turns `record` into keys.
+  void TakeKey(const ConsoleKeyRecord& record);
+  // Asks the console where its cursor is; whether it answered in time.
+  bool AskPosition();
   // Writes `text` (UTF-8) to the console.
   static void Write(std::string_view text);
   // Puts the console's own cursor at the start of `row` (from 1), where a piece is written.
@@ -77,7 +88,10 @@ class WindowsConsole : public console::KeySource, public console::ToneSink {
   void PlayTones();
 
   const console::Console* console_ = nullptr;
-  Display display_;
+  ConsoleOutput output_ = ConsoleOutput::kSequences;
+  std::optional<Display> display_;
+  PositionReportFilter filter_;       // takes the answer to `AskPosition` out of the keys
+  unsigned long long asked_at_ = 0;   // when it asked (GetTickCount64), 0 once given up
   bool console_cursor_shown_ = true;  // the visibility last given to the console's own cursor
   ConsoleKeyReader reader_;
   std::deque<std::string> keys_;  // keys read and not yet taken

@@ -68,12 +68,30 @@ Display::Display(DisplayStrings strings, Format format, Send send)
   cup_.resize(kRows * kMaxColumns);
   cuf_.resize(kMaxColumns + 1);
   ech_.resize(kMaxColumns + 1);
+  corner_scrolls_ = !s_.last_cell;
+}
+
+void Display::Resize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  const bool fits = width >= kMaxColumns && height >= kRows;
+  top_ = fits ? (height - kRows) / 2 : 0;
+  left_ = fits ? (width - kMaxColumns) / 2 : 0;
+  corner_scrolls_ = !s_.last_cell && top_ + kRows == height && left_ + kMaxColumns == width;
+  std::fill(cup_.begin(), cup_.end(), std::string());
+  full_redraw_ = true;
 }
 
 Display::Display(DisplayStrings strings, Format format, std::size_t max_piece, SendPiece send)
     : Display(std::move(strings), std::move(format), Send()) {
   max_piece_ = max_piece;
   send_piece_ = std::move(send);
+}
+
+Display::Display(SendRow send) : Display(DisplayStrings{}, Format(), Send()) {
+  // The cells' attribute bytes are the console's own: no pen, no glyphs to choose.
+  send_row_ = std::move(send);
 }
 
 void Display::Flush() {
@@ -141,7 +159,7 @@ const std::string& Display::Counted(std::vector<std::string>& cache, const std::
 
 const std::string& Display::CursorTo(int row, int col) {
   std::string& formatted = cup_[static_cast<std::size_t>((row - 1) * kMaxColumns + col - 1)];
-  if (formatted.empty()) formatted = format_(s_.cup, row - 1, col - 1);
+  if (formatted.empty()) formatted = format_(s_.cup, top_ + row - 1, left_ + col - 1);
   return formatted;
 }
 
@@ -180,12 +198,12 @@ void Display::MoveTo(int row, int col) {
       return;
     }
   }
-  if (max_piece_ == 0 && at_row_ > 0 && row == at_row_ + 1 && col == 1 && !s_.cr.empty() &&
-      !s_.cud1.empty()) {
+  if (max_piece_ == 0 && at_row_ > 0 && row == at_row_ + 1 && col == 1 && left_ == 0 &&
+      !s_.cr.empty() && !s_.cud1.empty()) {
     Put(s_.cr);
     Put(s_.cud1);
   } else {
-    if (max_piece_ > 0) StartPiece(row);
+    if (max_piece_ > 0) StartPiece(top_ + row);
     Put(CursorTo(row, col));
   }
   at_row_ = row;
@@ -223,8 +241,43 @@ void Display::ClearAll() {
     Put(s_.clear);
     all_ = true;
   }
-  at_row_ = at_col_ = s_.clear.empty() ? 0 : 1;
+  at_row_ = at_col_ = s_.clear.empty() || top_ > 0 || left_ > 0 ? 0 : 1;
   if (max_piece_ > 0) Flush();  // the clear by itself; the first cell is placed
+  if (!all_) return;
+  DrawMargins();
+}
+
+void Display::DrawMargins() {
+  const int right = width_ - left_ - kMaxColumns;
+  const int below = height_ - top_ - kRows;
+  if (left_ == 0 && top_ == 0 && right <= 0 && below <= 0) return;
+  for (int row = 0; row < height_; ++row) {
+    if (row < top_ || row >= top_ + kRows) {
+      PutMarginRun(row, 0, width_);
+    } else {
+      PutMarginRun(row, 0, left_);
+      PutMarginRun(row, left_ + kMaxColumns, right);
+    }
+  }
+  at_row_ = at_col_ = 0;
+}
+
+void Display::PutMarginRun(int row, int col, int count) {
+  // The terminal's bottom-right cell stays as the clear left it where writing it scrolls.
+  if (row == height_ - 1 && col + count == width_ && !s_.last_cell) --count;
+  while (count > 0) {
+    if (max_piece_ > 0) StartPiece(row + 1);
+    Put(format_(s_.cup, row, col));
+    SetPen(kMargin.attr);
+    int n = count;
+    if (max_piece_ > 0) {
+      const std::size_t used = PieceChars() + s_.sgr0.size();
+      n = std::min<int>(n, used < max_piece_ ? static_cast<int>(max_piece_ - used) : 1);
+    }
+    for (int i = 0; i < n; ++i) PutGlyph(kMargin);
+    col += n;
+    count -= n;
+  }
 }
 
 bool Display::Erasable(const Cell& cell) const {
@@ -232,12 +285,17 @@ bool Display::Erasable(const Cell& cell) const {
   return s_.bce && (cell.ch == ' ' || style.blank) && !style.bold && !style.blink && !style.reverse;
 }
 
+bool Display::ErasesAsMargin(const Cell& cell) const {
+  return (top_ == 0 && left_ == 0 && width_ == kMaxColumns && height_ == kRows) ||
+         styles_[cell.attr].bg == styles_[kMargin.attr].bg;
+}
+
 int Display::BlankTail() const {
   if (s_.ed.empty()) return kRows * kMaxColumns;
   const Cell* cells = &frame_[0][0];
   int start = kRows * kMaxColumns;
   const Cell last = cells[start - 1];
-  if (!Erasable(last)) return start;
+  if (!Erasable(last) || !ErasesAsMargin(last)) return start;
   while (start > 0 && cells[start - 1] == last) --start;
   return start;
 }
@@ -258,7 +316,7 @@ bool Display::DrawRow(int r, int tail) {
       std::fill(&shown_[r][c], &shown_[0][0] + kRows * kMaxColumns, cell);
       return false;
     }
-    if (r == kRows - 1 && c == kMaxColumns - 1 && !s_.last_cell) {
+    if (r == kRows - 1 && c == kMaxColumns - 1 && corner_scrolls_) {
       shown[c] = cell;  // writing it would scroll the screen
       continue;
     }
@@ -267,7 +325,8 @@ bool Display::DrawRow(int r, int tail) {
       int end = c;
       while (end + 1 < kMaxColumns && want[end + 1] == cell) ++end;
       const int n = end - c + 1;
-      const bool to_the_end = end == kMaxColumns - 1 && (r < kRows - 1 || s_.last_cell);
+      const bool to_the_end =
+          end == kMaxColumns - 1 && (r < kRows - 1 || !corner_scrolls_) && ErasesAsMargin(cell);
       if ((to_the_end && !s_.el.empty() && n >= 3) || (n >= kEraseRun && !s_.ech.empty())) {
         MoveTo(r + 1, c + 1);
         SetPen(cell.attr);
@@ -306,12 +365,12 @@ void Display::Draw(const console::Screen& screen, const CursorState& cursor) {
     full_redraw_ = true;
   }
   const int width = screen.Width();
-  const int offset = width == 40 ? kNarrowOffset : 0;
-  for (int r = 0; r < kRows; ++r) {
-    Cell* row = frame_[r];
-    std::fill(row, row + offset, kMargin);
-    std::copy_n(&screen.At(r + 1, 1), width, row + offset);
-    std::fill(row + offset + width, row + kMaxColumns, kMargin);
+  const int offset = Compose(screen);
+  if (send_row_) {
+    SendRows();
+    const int col = offset + std::min(std::max(cursor.col, 1), width);
+    cursor_ = CursorState{cursor.row, col, cursor.visible};
+    return;
   }
   if (full_redraw_) ClearAll();
   const int tail = BlankTail();
@@ -320,6 +379,29 @@ void Display::Draw(const console::Screen& screen, const CursorState& cursor) {
   all_ = false;
   full_redraw_ = false;
   PlaceCursor(cursor, offset, width);
+}
+
+int Display::Compose(const console::Screen& screen) {
+  const int width = screen.Width();
+  const int offset = width == 40 ? kNarrowOffset : 0;
+  for (int r = 0; r < kRows; ++r) {
+    Cell* row = frame_[r];
+    std::fill(row, row + offset, kMargin);
+    std::copy_n(&screen.At(r + 1, 1), width, row + offset);
+    std::fill(row + offset + width, row + kMaxColumns, kMargin);
+  }
+  return offset;
+}
+
+void Display::SendRows() {
+  for (int r = 0; r < kRows; ++r) {
+    if (!full_redraw_ && !all_ && std::memcmp(shown_[r], frame_[r], sizeof frame_[r]) == 0)
+      continue;
+    send_row_(r + 1, frame_[r]);
+    std::copy_n(frame_[r], kMaxColumns, shown_[r]);
+  }
+  all_ = false;
+  full_redraw_ = false;
 }
 
 void Display::Notice(int width, int height) {
@@ -340,9 +422,25 @@ void Display::Notice(int width, int height) {
     if (!broken.back().empty()) broken.back() += ' ';
     broken.back() += word;
   }
+  const int top = std::max(0, (height - static_cast<int>(broken.size())) / 2);
+  if (send_row_) {
+    // The same lines in the frame's cells, the rest black spaces.
+    for (auto& row : frame_) std::fill(std::begin(row), std::end(row), kMargin);
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+      const int r = top + static_cast<int>(i);
+      const int x = std::max(0, (width - static_cast<int>(broken[i].size())) / 2);
+      if (r >= kRows) break;
+      for (int k = 0;
+           k < static_cast<int>(broken[i].size()) && x + k < std::min(width, kMaxColumns); ++k)
+        frame_[r][x + k] = Cell{static_cast<std::uint8_t>(broken[i][k]), kMargin.attr};
+    }
+    full_redraw_ = true;
+    SendRows();
+    cursor_.visible = false;
+    return;
+  }
   ClearAll();
   SetPen(kMargin.attr);
-  const int top = std::max(0, (height - static_cast<int>(broken.size())) / 2);
   for (std::size_t i = 0; i < broken.size(); ++i) {
     const int x = std::max(0, (width - static_cast<int>(broken[i].size())) / 2);
     if (max_piece_ > 0) StartPiece(top + static_cast<int>(i) + 1);

@@ -1,13 +1,16 @@
 // Usage: Display d(strings, format, send); d.Draw(screen, cursor); d.Flush();
 //
 // What turns frames into terminal output: it keeps the screen the terminal shows as a value
-// (25 rows of 80 cells from the top-left corner), makes each new frame from a console screen
-// (the 40-column title on terminal columns 21-60 between black margins), and gathers only the
-// cells that differ, with the cursor moves, colours and attributes they need, for one write.
+// (25 rows of 80 cells, in the middle of a larger terminal, with black margins around them on
+// every terminal), makes each new frame from a console screen (the 40-column title on the
+// picture's columns 21-60 between black margins), and gathers only the cells that differ, with
+// the cursor moves, colours and attributes they need, for one write.
 // It knows the terminal by the strings of its capabilities alone, which it is given formatted
 // or formats through `format`; it does no input or output of its own. For a console that counts
 // the sequences it is sent as printed text (Wine's), the output can instead be cut into short
-// pieces, each handed over by itself with the row it writes on.
+// pieces, each handed over by itself with the row it writes on; and for a console written cell by
+// cell (the Windows console that shows sequences as text), the same frames go out as rows of
+// cells, only those that changed, with the cursor's place left to the caller.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +64,21 @@ class Display {
   // move is a cup, and the cursor, when shown, is placed by a piece of its own after a frame.
   Display(DisplayStrings strings, Format format, std::size_t max_piece, SendPiece send);
 
+  // Sends frame row `row` (from 1): its 80 cells, character bytes and attribute bytes.
+  using SendRow = std::function<void(int row, const Cell* cells)>;
+  // Output as cells: each frame row that changed is handed over whole; nothing is gathered,
+  // and where the cursor goes is told by `Cursor`.
+  explicit Display(SendRow send);
+  // Where the frame's cursor stands (row and column of the 80x25 frame, from 1) and whether it
+  // is shown, after the last `Draw` or `Notice`.
+  const CursorState& Cursor() const { return cursor_; }
+  // Whether the notice is what the terminal shows.
+  bool NoticeShown() const { return notice_width_ != 0; }
+
+  // Tells the terminal's size (80x25 until told): a terminal at least that large shows the
+  // picture in its middle, the half cell left over above and on the left; a new size is drawn
+  // anew.
+  void Resize(int width, int height);
   // Gathers the update that brings the terminal to `screen` and `cursor`.
   void Draw(const console::Screen& screen, const CursorState& cursor);
   // Gathers the notice shown while the terminal (`width` x `height`) is smaller than 80x25,
@@ -102,6 +120,14 @@ class Display {
   // Whether `cell` can be made by erasing: a blank whose style is only colours, on a terminal
   // whose erased cells take the background colour.
   bool Erasable(const Cell& cell) const;
+  // Whether erasing with `cell` past the picture (el, ed) leaves the margins as they must be:
+  // there are none, or it is as black.
+  bool ErasesAsMargin(const Cell& cell) const;
+  // After a clear: the margins around the picture written as black spaces, where the clear
+  // did not leave them so.
+  void DrawMargins();
+  // Gathers `count` black spaces from terminal row `row`, column `col` (from 0).
+  void PutMarginRun(int row, int col, int count);
   // Where the run of one erasable blank that ends the frame begins (row * 80 + column, from
   // 0); 2000 when there is none or nothing to erase it with.
   int BlankTail() const;
@@ -109,6 +135,10 @@ class Display {
   // cell at or after `tail` to the end of the screen.
   bool DrawRow(int row, int tail);
   void PlaceCursor(const CursorState& cursor, int offset, int width);
+  // Makes the frame of `screen`; the column offset of its first column.
+  int Compose(const console::Screen& screen);
+  // As cells: hands over the frame rows that differ from what is shown.
+  void SendRows();
   // With pieces: sends the piece gathered so far and begins one on row `row`.
   void StartPiece(int row);
   // With pieces: how many characters the piece gathered so far holds.
@@ -124,6 +154,8 @@ class Display {
   Send send_;
   std::size_t max_piece_ = 0;  // with pieces: the most characters of one, 0 without
   SendPiece send_piece_;
+  SendRow send_row_;
+  CursorState cursor_;           // where the last frame's cursor stands
   int piece_row_ = 1;            // the row the piece gathered so far writes on
   unsigned pieces_started_ = 0;  // counts the pieces begun, to see whether any came since ...
   unsigned cursor_piece_ = 0;    // ... the cursor was placed
@@ -141,6 +173,11 @@ class Display {
   int at_row_ = 0, at_col_ = 0;  // where the cursor is, 0 when not known
   int pen_ = -1;                 // the attribute byte the terminal writes in, -1 after sgr0
   bool cursor_shown_ = false;
+  int width_ = console::kMaxColumns, height_ = console::kRows;  // the terminal's size
+  int top_ = 0, left_ = 0;  // where the picture stands: the cells above it and on its left
+  // Whether the picture's bottom-right cell cannot be written without a scroll: it is the
+  // terminal's and the terminal scrolls there.
+  bool corner_scrolls_ = false;
 
   char out_[64 * 1024];
   std::size_t out_size_ = 0;

@@ -3,25 +3,29 @@
 //
 // The terminal front end. It shows a `Console` screen on the terminal and turns the terminal's
 // keys into the program's one- and two-byte keys (terminal/keys.h), and does all of it itself
-// from the terminal's terminfo description, which it reads once:
+// from the terminal's terminfo description, which it reads and checks once
+// (terminal/terminfo_posix.h):
 //   - from terminfo it takes the capabilities only: where the cursor goes (cup, cuf, cuf1, cr,
 //     cud1), the colours (colors, pairs, setaf, setab), the attributes (sgr0, bold, blink,
 //     rev), blanking (clear, ech, el, ed, and bce: whether erased cells take the background
 //     colour), the screen and keypad modes (smcup/rmcup, smkx/rmkx, civis/cnorm), the bell,
-//     and the strings of the keys;
+//     and the strings of the keys; a parametrised one whose parameters are not all numbers
+//     counts as missing;
 //   - itself, through its `Display` (terminal/display.h), it keeps the screen the terminal
 //     shows as a value, compares each new frame with it and sends only the cells that changed,
 //     in one write per update, choosing each cursor move by a plain rule (no move for the next
 //     cell, a few cells rewritten or `cuf` on the same row, cr and cud1 to the next row's start,
-//     `cup` otherwise); the 80 columns from the top-left corner, the 40-column title on
-//     terminal columns 21-60 between black margins, code page 437 glyphs in UTF-8, the 16
+//     `cup` otherwise); the 80 columns in the middle of the terminal between black margins,
+//     the 40-column title on their columns 21-60, code page 437 glyphs in UTF-8, the 16
 //     colours (bright foregrounds as bold on a terminal of 8 colours, reverse and bold on one
 //     without colours), blink; the notice while the terminal is smaller than 80x25;
 //   - it sets the terminal modes with termios (raw input, Ctrl+C, Ctrl+\ and Ctrl+Z kept as
 //     signals), reads keys with read and poll and decodes them with the tables of
-//     terminal/keys.h, plays the tone queue on the bell, keeps Ctrl+C as a break request,
+//     terminal/keys.h, plays the tone queue on the bell, keeps Ctrl+C as a break request
+//     (which ends the program at once while the notice is shown),
 //     follows changes of size (SIGWINCH, TIOCGWINSZ) with a full redraw, also while a printout
-//     runs, and gives the terminal back as it was found on every way out (terminal/takeover.h).
+//     runs, gives the terminal back as it was found on every way out, and after a stop takes
+//     it again only in the foreground (terminal/takeover.h).
 // One `Terminal` at a time.
 #pragma once
 
@@ -76,7 +80,8 @@ class Terminal : public console::KeySource, public console::ToneSink, private In
   std::string Poll() override;
   // Shows the screen, then sleeps until input is readable or a signal comes in, ringing the
   // queued tones as they fall due. A terminal that has gone away ends the program as a hangup
-  // does (`console::ProgramEnd` with status 129).
+  // does (`console::ProgramEnd` with status 129). In the background after a stop, stops the
+  // program instead, until it is brought to the foreground.
   void Wait() override;
   // Whether Ctrl+C (SIGINT) came in since the last call; clears it. Redraws the screen first
   // when the terminal changed size or came back from Ctrl+Z meanwhile: the printout asks

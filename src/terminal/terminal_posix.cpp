@@ -1,8 +1,10 @@
 // The terminal front end: the terminal's capabilities read once from its terminfo description
-// (the only file that uses the terminfo library), the terminal modes, the keys read and handed
-// to terminal/keys.h to decode, the size, the tones; frames are turned into output by the
-// display (terminal/display.h). What a signal handler needs lives in terminal/takeover.cpp; the
-// handlers themselves are the host's (host/signals.h).
+// (read and checked by terminal/terminfo_posix.h; this is the only file that uses the terminfo
+// library: for the names of the capabilities and to expand the parameters of checked ones), the
+// terminal modes, the keys read and handed to terminal/keys.h to decode, the size, the tones;
+// frames are turned into output by the display (terminal/display.h). What a signal handler
+// needs lives in terminal/takeover_posix.cpp; the handlers themselves are the host's
+// (host/signals.h).
 #include "terminal/terminal.h"
 
 // term.h makes every long capability name a macro; the code below keeps clear of those names.
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -31,6 +34,7 @@
 #include "host/signals.h"
 #include "terminal/keys.h"
 #include "terminal/takeover.h"
+#include "terminal/terminfo_posix.h"
 
 namespace terminal {
 
@@ -41,32 +45,90 @@ namespace {
 
 // How long to wait for the rest of a key's bytes when only its beginning has arrived.
 constexpr int kCutWaitMs = 25;
+// How long to sleep between looks at a terminal the program cannot take while it runs in the
+// background and cannot stop.
+constexpr int kAwayWaitMs = 250;
 
-// Whether the terminal description has been read (by `Unusable`, or by the first `Terminal`).
-bool g_described = false;
+// The terminal's description, once read (by `Unusable`, or by the first `Terminal`).
+std::optional<Description> g_description;
 
 // Terminfo string `name` without its padding marks; empty when the description lacks it.
 std::string Capability(const char* name) {
-  const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  const std::string* s = g_description->String(name);
+  if (s == nullptr) return {};
   std::string text;
-  for (; *s != '\0'; ++s) {
-    if (s[0] == '$' && s[1] == '<') {
-      const char* end = std::strchr(s, '>');
-      if (end != nullptr) {
-        s = end;
+  for (std::size_t i = 0; i < s->size(); ++i) {
+    if ((*s)[i] == '$' && i + 1 < s->size() && (*s)[i + 1] == '<') {
+      const std::size_t end = s->find('>', i);
+      if (end != std::string::npos) {
+        i = end;
         continue;
       }
     }
-    text.push_back(*s);
+    text.push_back((*s)[i]);
   }
   return text;
 }
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
+bool Flag(const char* name) { return g_description->Flag(name); }
+int Number(const char* name) { return g_description->Number(name); }
 
-// `form` with its parameters: the ANSI forms of cup, cuf and ech, which nearly every description
-// has, written out directly; any other through tiparm.
+// Whether `form` is a parametrised string that takes numbers alone: every % code one of the
+// terminfo language's numeric ones. A string code (%s, %l) would have the expansion take a
+// number for a pointer.
+bool NumericForm(std::string_view form) {
+  constexpr std::string_view kOperators = "%cdoxXi+-*/m&|^=<>AO!~?te;";
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    if (form[i] != '%') continue;
+    if (++i == form.size()) return false;
+    const char code = form[i];
+    auto next = [&](std::size_t k) { return i + k < form.size() ? form[i + k] : '\0'; };
+    if (code == 'p') {
+      if (next(1) < '1' || next(1) > '9') return false;
+      i += 1;
+    } else if (code == 'P' || code == 'g') {
+      if (!std::isalpha(static_cast<unsigned char>(next(1)))) return false;
+      i += 1;
+    } else if (code == '\'') {
+      if (next(1) == '\0' || next(2) != '\'') return false;
+      i += 2;
+    } else if (code == '{') {
+      std::size_t k = 1;
+      while (std::isdigit(static_cast<unsigned char>(next(k)))) ++k;
+      if (k == 1 || next(k) != '}') return false;
+      i += k;
+    } else if (code == ':' || code == '#' || code == ' ' || code == '.' ||
+               std::isdigit(static_cast<unsigned char>(code))) {
+      // printf-like flags, width and precision before d, o, x or X.
+      std::size_t k = 0;
+      if (next(k) == ':') ++k;
+      while (next(k) == '-' || next(k) == '+' || next(k) == '#' || next(k) == ' ') ++k;
+      while (std::isdigit(static_cast<unsigned char>(next(k)))) ++k;
+      if (next(k) == '.') {
+        ++k;
+        while (std::isdigit(static_cast<unsigned char>(next(k)))) ++k;
+      }
+      if (std::string_view("doxX").find(next(k)) == std::string_view::npos || next(k) == '\0')
+        return false;
+      i += k;
+    } else if (kOperators.find(code) == std::string_view::npos) {
+      return false;  // %s, %l, or no code at all
+    }
+  }
+  return true;
+}
+
+// Parametrised capability `name` when its parameters are numbers alone; empty otherwise, as
+// when the description lacks it.
+std::string NumericCapability(const char* name) {
+  std::string form = Capability(name);
+  if (!NumericForm(form)) form.clear();
+  return form;
+}
+
+// `form` (a checked numeric form) with its parameters: the ANSI forms of cup, cuf and ech,
+// which nearly every description has, written out directly; any other through tiparm, given
+// all nine parameters it may refer to.
 std::string FormatParameters(const std::string& form, int first, int second) {
   auto number = [](std::string& out, int n) {
     char digits[12];
@@ -86,18 +148,15 @@ std::string FormatParameters(const std::string& form, int first, int second) {
     text += form.back();
     return text;
   }
-  return tiparm(form.c_str(), first, second);
+  if (form.empty()) return {};
+  const char* expanded = tiparm(form.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
+  return expanded != nullptr ? expanded : "";
 }
 
-// Writes `bytes` to the terminal, all of them unless it is gone (which the next read tells).
-void WriteAll(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+// Every frame goes out whole; the first one carries the enter string.
+void Send(std::string_view bytes) {
+  WriteToTerminal(bytes.data(), bytes.size());
+  Entered();
 }
 
 // Whether the process has no file descriptor left to open a file with.
@@ -119,30 +178,31 @@ std::string Terminal::Unusable() {
   if (term == nullptr || *term == '\0')
     return "annuario: terminale sconosciuto (TERM non impostata)";
   const std::string named = "(TERM=" + console::Printable(term) + ")";
-  if (!g_described) {
-    int error = 0;
-    if (setupterm(term, STDOUT_FILENO, &error) != 0) {  // 0: OK
-      if (NoDescriptorLeft())
+  if (!g_description) {
+    TerminfoLookup found = FindDescription(term, CapabilityNames{boolnames, numnames, strnames});
+    if (!found.description) {
+      if (found.no_descriptor || NoDescriptorLeft())
         return "annuario: nessun descrittore di file libero per leggere la descrizione del "
                "terminale " +
                named;
-      if (error == 1) return "annuario: il terminale non sa posizionare il cursore " + named;
       return "annuario: terminale sconosciuto " + named;
     }
-    g_described = true;
+    g_description = std::move(found.description);
   }
-  if (Capability("cup").empty() || Flag("hc"))
+  // A generic description, unless it can place the cursor and clear the screen after all.
+  if (Flag("gn") && (NumericCapability("cup").empty() || Capability("clear").empty()))
+    return "annuario: terminale sconosciuto " + named;
+  if (NumericCapability("cup").empty() || Flag("hc"))
     return "annuario: il terminale non sa posizionare il cursore " + named;
   return "";
 }
 
 Terminal::Terminal() {
-  if (!g_described) {
-    if (const std::string why = Unusable(); !why.empty()) throw console::ProgramEnd{2, why};
-  }
+  if (const std::string why = Unusable(); !why.empty()) throw console::ProgramEnd{2, why};
   strings_ = ReadCapabilities();
   ReadSize();
-  display_.emplace(strings_, FormatParameters, [](std::string_view bytes) { WriteAll(bytes); });
+  display_.emplace(strings_, FormatParameters, Send);
+  display_->Resize(columns_, rows_);
 
   // Raw input but for the signal keys (Ctrl+C, Ctrl+\, Ctrl+Z); output sent as it is.
   termios found{};
@@ -170,13 +230,13 @@ DisplayStrings Terminal::ReadCapabilities() {
   rmkx_ = Capability("rmkx");
   bel_ = Capability("bel");
   DisplayStrings d;
-  d.cup = Capability("cup");
-  d.cuf = Capability("cuf");
+  d.cup = NumericCapability("cup");
+  d.cuf = NumericCapability("cuf");
   d.cuf1 = Capability("cuf1");
   d.cr = Capability("cr");
   d.cud1 = Capability("cud1");
   d.clear = Capability("clear");
-  d.ech = Capability("ech");
+  d.ech = NumericCapability("ech");
   d.el = Capability("el");
   d.ed = Capability("ed");
   d.sgr0 = Capability("sgr0");
@@ -189,21 +249,21 @@ DisplayStrings Terminal::ReadCapabilities() {
   d.last_cell = !Flag("am") || Flag("xenl");
   // 16 colours where the description has them and the pairs for all 128 combinations, 8 where
   // it has 64 pairs, none otherwise.
-  const std::string setaf = Capability("setaf"), setab = Capability("setab");
-  const int colours = tigetnum("colors"), pairs = tigetnum("pairs");
+  const std::string setaf = NumericCapability("setaf"), setab = NumericCapability("setab");
+  const int colours = Number("colors"), pairs = Number("pairs");
   if (!setaf.empty() && !setab.empty()) {
     if (colours >= 16 && pairs >= 129)
       d.colours = 16;
     else if (colours >= 8 && pairs >= 64)
       d.colours = 8;
   }
-  for (int i = 0; i < d.colours; ++i) d.setaf[i] = tiparm(setaf.c_str(), i);
-  for (int i = 0; i < (d.colours > 0 ? 8 : 0); ++i) d.setab[i] = tiparm(setab.c_str(), i);
+  for (int i = 0; i < d.colours; ++i) d.setaf[i] = FormatParameters(setaf, i, 0);
+  for (int i = 0; i < (d.colours > 0 ? 8 : 0); ++i) d.setab[i] = FormatParameters(setab, i, 0);
   return d;
 }
 
 std::string Terminal::LeaveString() const {
-  std::string leave = tiparm(strings_.cup.c_str(), std::max(rows_ - 1, 0), 0);
+  std::string leave = FormatParameters(strings_.cup, std::max(rows_ - 1, 0), 0);
   leave += strings_.sgr0 + strings_.cnorm + rmkx_ + rmcup_;
   return leave;
 }
@@ -214,8 +274,14 @@ void Terminal::ReadSize() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   } else {
-    rows_ = std::max(tigetnum("lines"), 1);
-    columns_ = std::max(tigetnum("cols"), 1);
+    // As the terminfo library tells it: LINES and COLUMNS, else the description's own.
+    auto size = [](const char* variable, const char* capability) {
+      const char* value = std::getenv(variable);
+      const int given = value != nullptr ? std::atoi(value) : 0;
+      return std::max(given > 0 ? given : Number(capability), 1);
+    };
+    rows_ = size("LINES", "lines");
+    columns_ = size("COLUMNS", "cols");
   }
 }
 
@@ -228,6 +294,7 @@ void Terminal::TakeScreenEvents() {
   display_->Invalidate((events & host::kResumeEvent) != 0);
   const int rows = rows_;
   ReadSize();
+  display_->Resize(columns_, rows_);
   if (rows != rows_) SetLeave(LeaveString());
 }
 
@@ -324,8 +391,20 @@ std::string Terminal::Poll() {
 }
 
 void Terminal::Wait() {
-  if (!TakenOver()) return;
+  if (!TakenOver() && !TakeBack()) {
+    // In the background after a stop: the program stops as a read of the terminal would have
+    // it stop, but asking for it, with the terminal left as the shell has it; continued in the
+    // foreground (`fg`) it takes the terminal over again. Where the stop cannot be (SIGTTIN
+    // ignored, or no shell to continue the program), a short sleep before looking again.
+    if (!InForeground()) raise(SIGTTIN);
+    if (!TakenOver() && !TakeBack()) poll(nullptr, 0, kAwayWaitMs);
+    return;
+  }
   Present();
+  // Ctrl+C while the terminal is too small for the screen ends the program: nothing is printed
+  // that would honour the request.
+  if (display_->NoticeShown() && host::TakeEvents(host::kBreakEvent) != 0)
+    throw console::ProgramEnd{};
   if (!keys_defined_) DefineKeys();  // while the first screen is being looked at
   for (;;) {
     if (put_back_ || in_at_ < in_.size()) return;

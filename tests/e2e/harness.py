@@ -192,6 +192,17 @@ class Screen:
                 return r, i + 1
         return None
 
+    def picture(self) -> "Screen":
+        """Returns the program's 25 rows of 80 cells as they stand in the middle of a larger
+        pane (the half cell left over above and on the left), as a screen of their own, with
+        the cursor counted from the picture's corner."""
+        top, left = max(0, (self.height - 25) // 2), max(0, (self.width - 80) // 2)
+        picture = Screen([row[left:left + 80] for row in self.rows[top:top + 25]], 80, 25)
+        if self.cursor is not None:
+            picture.cursor = (self.cursor[0] - top, self.cursor[1] - left, self.cursor[2])
+        picture.alternate = self.alternate
+        return picture
+
     def joined(self) -> str:
         """Returns all rows' words joined by single spaces, for texts that may be broken."""
         return " ".join(" ".join(self.lines()).split())

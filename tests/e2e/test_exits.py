@@ -9,10 +9,13 @@ program ends (status 128+n when signal n ended it); for the runs without a termi
 plain subprocess.
 """
 
+import fcntl
 import os
 import pty
 import re
+import resource
 import signal
+import struct
 import subprocess
 import termios
 import time
@@ -369,28 +372,36 @@ class ExitsTest(E2ECase):
                 if stdout == subprocess.PIPE:
                     self.assertEqual(proc.stdout, b"")
 
+    def run_untouched(self, preexec_fn=None, **environment):
+        """Runs the program on a terminal of 80x25 of the test's own (a pty) under
+        xterm-256color with the variables `environment` added, and asserts that it wrote
+        nothing on it and left its modes as they were; returns the finished process."""
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        before = termios.tcgetattr(slave)
+        env = dict(os.environ, TERM="xterm-256color", **environment)
+        proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave, stdout=slave,
+                              stderr=subprocess.PIPE, env=env, preexec_fn=preexec_fn, timeout=10)
+        self.assertEqual(termios.tcgetattr(slave), before)
+        os.set_blocking(master, False)
+        try:
+            written = os.read(master, 65536)
+        except BlockingIOError:
+            written = b""
+        self.assertEqual(written, b"", "nothing is written on the terminal")
+        return proc
+
     def test_an_unknown_printer_encoding_is_told_before_the_terminal_is_touched(self):
         # The value as given, and as the message shows it: its control bytes escaped.
         for value, shown in [("latin1", "latin1"),
                              ("\x1b]2;PWNED\x07\x1b[31m", "\\e]2;PWNED\\a\\e[31m")]:
             with self.subTest(shown):
-                master, slave = pty.openpty()
-                self.addCleanup(os.close, master)
-                self.addCleanup(os.close, slave)
-                before = termios.tcgetattr(slave)
-                env = dict(os.environ, ANNUARIO_PRINTER_ENCODING=value, TERM="xterm-256color")
-                proc = subprocess.run([harness.BINARY], cwd=self.data, stdin=slave,
-                                      stdout=slave, stderr=subprocess.PIPE, env=env, timeout=10)
+                proc = self.run_untouched(ANNUARIO_PRINTER_ENCODING=value)
                 self.assertEqual(proc.returncode, 2)
                 self.assertEqual(proc.stderr.decode(), "annuario: ANNUARIO_PRINTER_ENCODING=%s "
                                  "sconosciuta (valori ammessi: utf-8, cp437)\n" % shown)
-                self.assertEqual(termios.tcgetattr(slave), before)
-                os.set_blocking(master, False)
-                try:
-                    written = os.read(master, 4096)
-                except BlockingIOError:
-                    written = b""
-                self.assertEqual(written, b"", "nothing is written on the terminal")
 
     def test_help_and_version(self):
         cases = [
@@ -417,21 +428,40 @@ class ExitsTest(E2ECase):
                 self.assertEqual(proc.returncode, 2)
                 self.assertRegex(proc.stderr.decode(), r"\Aannuario: impossibile scrivere .*\n\Z")
 
-    def test_memory_running_out_is_told_in_one_line_once_the_terminal_is_back(self):
-        # Under these limits of the address space the program starts but cannot build what it
-        # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
-        # under any of them.
+    # Under these limits of the address space (KB) the program starts but cannot build what it
+    # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
+    # under any of them.
+    MEMORY_LIMITS = [3150, 3000]
+
+    def skip_under_a_sanitizer(self):
         cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")
         if os.path.exists(cache):
             with open(cache) as f:
                 if "ANNUARIO_SANITIZE:BOOL=ON" in f.read():
                     self.skipTest("a sanitizer build needs more address space")
-        for limit in [3150, 3000]:
+
+    def test_memory_running_out_is_told_in_one_line_once_the_terminal_is_back(self):
+        self.skip_under_a_sanitizer()
+        for limit in self.MEMORY_LIMITS:
             with self.subTest(limit):
                 s = self.start(self.data, shell="ulimit -v %d" % limit)
                 self.assert_ended_cleanly(s, 2)
                 self.assertEqual(s.stderr(), "annuario: memoria insufficiente\n")
                 s.close()
+
+
+    def test_memory_running_out_after_the_take_over_leaves_only_what_was_entered(self):
+        # Nothing of the program's screen went out: nothing to leave either, only the modes to
+        # put back.
+        self.skip_under_a_sanitizer()
+        for limit in self.MEMORY_LIMITS:
+            with self.subTest(limit):
+                def limit_memory(kb=limit):
+                    resource.setrlimit(resource.RLIMIT_AS, (kb * 1024, kb * 1024))
+
+                proc = self.run_untouched(preexec_fn=limit_memory)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr.decode(), "annuario: memoria insufficiente\n")
 
 
 if __name__ == "__main__":

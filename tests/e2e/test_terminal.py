@@ -10,6 +10,8 @@ the pane's own.
 """
 
 import os
+import signal
+import sys
 import time
 import unittest
 
@@ -133,10 +135,10 @@ class TerminalTest(E2ECase):
         s.wait(lambda sc: sc.line(2) == NARROW_TOP and
                sc.line(24) == fixtures.table_line("N061", 46), "the second page")
 
-    def test_ctrl_z_gives_the_terminal_back_and_fg_draws_the_screen_again(self):
-        # Started from an interactive shell with job control, as a user starts it: there
-        # Ctrl+Z stops the program and `fg` brings it back.
-        data = fixtures.yearbook(self.folder("yearbook"))
+    def from_a_shell(self, data):
+        """Starts the program on `data` from an interactive shell with job control, as a user
+        starts it (there Ctrl+Z stops it and `fg` brings it back), goes to the main menu and
+        types 3; returns the session, that screen and the program's pid."""
         s = self.start(data, binary="/bin/bash",
                        args=["--norc", "--noprofile", "--noediting", "-i"],
                        environment={"PS1": "$ "})
@@ -144,8 +146,11 @@ class TerminalTest(E2ECase):
         s.keys("Enter")
         to_main_menu(s)
         s.type("3")
-        before = wait_prompt(s, 21, 13, MAIN_PROMPT, "3", "the echo of 3")
-        pid = program_under_shell(s)
+        return s, wait_prompt(s, 21, 13, MAIN_PROMPT, "3", "the echo of 3"), \
+            program_under_shell(s)
+
+    def test_ctrl_z_gives_the_terminal_back_and_fg_draws_the_screen_again(self):
+        s, before, pid = self.from_a_shell(fixtures.yearbook(self.folder("yearbook")))
         s.keys("C-z")
         # Stopped, with the terminal as the shell had it: the normal screen, the cursor shown.
         s.wait(lambda sc: not sc.alternate and sc.cursor[2], "the terminal given back")
@@ -159,6 +164,69 @@ class TerminalTest(E2ECase):
                "the screen drawn again")
         s.keys("Enter")
         wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
+
+    def test_a_stop_from_outside_or_a_run_in_the_background_leaves_the_terminal_alone(self):
+        # Whatever stopped it, the program takes the terminal again only once it is in the
+        # foreground, and meanwhile neither draws nor reads: the shell keeps its modes and its
+        # input.
+        cases = [
+            # what, how it is stopped, and whether `bg` comes before `fg`
+            ("Ctrl+Z, bg, fg", "C-z", True),
+            ("SIGSTOP, fg", signal.SIGSTOP, False),
+            ("SIGSTOP, bg, fg", signal.SIGSTOP, True),
+        ]
+        data = fixtures.yearbook(self.folder("yearbook"))
+        for what, stop, background in cases:
+            with self.subTest(what):
+                s, before, pid = self.from_a_shell(data)
+                if stop == "C-z":
+                    s.keys("C-z")
+                else:
+                    os.kill(pid, stop)
+                harness.wait_for(lambda: process_state(pid) == "T", "the program to stop")
+                # The shell tells of the stop on its standard error, which the session keeps.
+                harness.wait_for(lambda: "Stopped" in s.stderr(), "the shell to see the stop")
+                if background:
+                    s.type("bg")
+                    s.keys("Enter")
+                    s.wait_anywhere("annuario &")
+                    # The shell reads what is typed, in its own modes.
+                    modes = os.path.join(s.run_dir, "stty-background.txt")
+                    s.type("stty -a > %s; echo in-the-shell" % modes)
+                    s.keys("Enter")
+                    s.wait_anywhere("in-the-shell")
+                    with open(modes) as f:
+                        self.assertTrue(harness.stty_is_sane(f.read()))
+                    if stop == "C-z":
+                        self.assertFalse(s.screen().alternate, "the screen was taken back")
+                s.type("fg")
+                s.keys("Enter")
+                s.wait(lambda sc: sc == before and sc.cursor == (21, 67, True) and
+                       sc.alternate, "the screen drawn again")
+                s.keys("Enter")
+                wait_prompt(s, 11, 20, REGION_PROMPT, what="the region prompt")
+                s.close()
+
+    def test_a_terminal_that_does_not_block_gets_every_frame(self):
+        # The pane's terminal made non-blocking for the program; then, while tmux reads nothing
+        # (its server stopped), full redraws (one per SIGWINCH) fill the terminal's buffer
+        # many times over. Once tmux reads again, the last of them shows whole.
+        data = fixtures.yearbook(self.folder("yearbook"))
+        s = self.start(data, shell="%s -c 'import os; os.set_blocking(1, False)'" %
+                       sys.executable)
+        before = wait_title(s)
+        pid = s.program_pid()
+        server = int(s.server.run("display-message", "-p", "#{pid}").strip())
+        os.kill(server, signal.SIGSTOP)
+        try:
+            for _ in range(100):
+                os.kill(pid, signal.SIGWINCH)
+                time.sleep(0.005)  # one redraw each, not one for all
+        finally:
+            os.kill(server, signal.SIGCONT)
+        s.wait(lambda sc: sc == before, "the title screen drawn whole")
+        s.keys("Space")
+        wait_main_menu(s)
 
     def test_the_screens_are_the_same_under_every_terminal_type(self):
         data = fixtures.yearbook(self.folder("yearbook"))
@@ -219,6 +287,23 @@ class TerminalTest(E2ECase):
         s.keys("Space")
         wait_main_menu(s)
 
+    def test_ctrl_c_at_the_notice_ends_the_program(self):
+        # At start and after a shrink during the main menu: nothing is printed while the
+        # notice is shown, so the request ends the program then and there.
+        data = fixtures.yearbook(self.folder("yearbook"))
+        s = self.start(data, width=70, height=20)
+        s.wait_anywhere(notice(70, 20))
+        s.keys("C-c")
+        s.resize(80, 25)
+        self.assert_ended_cleanly(s, 0)
+        s.close()
+        s = self.start(data)
+        to_main_menu(s)
+        s.resize(60, 20)
+        s.wait_anywhere(notice(60, 20))
+        s.keys("C-c")
+        self.assertEqual(s.wait_exit(), 0, s.stderr())
+
     def test_the_title_screens_margins_are_black(self):
         data = fixtures.yearbook(self.folder("yearbook"))
         for term in (None, "screen-256color", "screen"):
@@ -232,6 +317,42 @@ class TerminalTest(E2ECase):
                         self.assertEqual((cell.ch, cell.bg), (" ", BLACK), where)
                         self.assertFalse(cell.bg_default, "no colour set at " + where)
                 s.close()
+
+    def test_a_larger_terminal_shows_the_picture_in_its_middle_between_black_margins(self):
+        data = fixtures.yearbook(self.folder("yearbook"))
+
+        def seen(screen):
+            """The picture's cells as they look (a blank shows no foreground), and the cursor."""
+            return ([[(c.ch, c.bg, c.blink) if c.ch == " " else (c.ch, c.fg, c.bg, c.blink)
+                      for c in row] for row in screen.rows], screen.cursor)
+
+        for term in (None, "screen", "screen-256color", "xterm-256color"):
+            with self.subTest(term=term or "the pane's own"):
+                pictures = []
+                for width, height in ((80, 25), (101, 30)):
+                    s = self.start(data, term=term, width=width, height=height)
+                    wait = lambda what, test: s.wait(lambda sc: test(sc.picture()), what)
+                    shown = [wait("the title screen", lambda p: p.text(23, 21, 1) == "╚")]
+                    s.keys("Space")
+                    shown.append(wait("the main menu", lambda p: p.text(1, 34, 8) == "MARENSIO"))
+                    s.type("3")
+                    shown.append(wait("the echo of 3",
+                                      lambda p: p.text(21, 13 + len(MAIN_PROMPT), 1) == "3"))
+                    screen = s.screen()
+                    top, left = (height - 25) // 2, (width - 80) // 2
+                    for row in range(1, height + 1):
+                        for col in range(1, width + 1):
+                            if top < row <= top + 25 and left < col <= left + 80:
+                                continue
+                            cell = screen.cell(row, col)
+                            where = "row %d, column %d" % (row, col)
+                            self.assertEqual((cell.ch, cell.bg), (" ", BLACK), where)
+                            # Blanks erased in a colour (bce) the capture leaves out.
+                            if term != "xterm-256color":
+                                self.assertFalse(cell.bg_default, "no colour set at " + where)
+                    pictures.append([seen(p.picture()) for p in shown])
+                    s.close()
+                self.assertEqual(pictures[1], pictures[0])
 
     def test_an_8_colour_terminal_gets_bright_colours_as_bold(self):
         data = fixtures.yearbook(self.folder("yearbook"))

@@ -15,8 +15,12 @@ import os
 import re
 import shutil
 import subprocess
+import threading
 import time
+import zipfile
+from xml.etree import ElementTree
 
+import fixtures
 import harness
 import print_service
 import test_screens
@@ -66,6 +70,18 @@ def differences(a: harness.Screen, b: harness.Screen, limit: int = 12) -> str:
 class WindowsCase(E2ECase):
     """One Windows session, and where wanted a Linux session, in the zip's folder."""
 
+    # How the program draws on the console, forced (ANNUARIO_CONSOLE): Wine's console in a tmux
+    # pane passes sequences on to the pane but never answers the program's question about them,
+    # which would choose the cells.
+    console_output = "sequenze"
+
+    def wine_environment(self, extra=None):
+        """Returns the environment of a Windows program under the run's Wine."""
+        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all",
+               "ANNUARIO_CONSOLE": self.console_output}
+        env.update(extra or {})
+        return env
+
     def setUp(self):
         super().setUp()
         if not os.environ.get("WINEPREFIX"):
@@ -74,11 +90,9 @@ class WindowsCase(E2ECase):
 
     def start_windows(self, printer=None, environment=None, args=()):
         """Starts annuario.exe under Wine in the zip's folder."""
-        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all"}
-        env.update(environment or {})
         return self.start(self.yearbook, printer=printer, binary=WINE_RUN,
                           args=[os.path.join(self.yearbook, "annuario.exe")] + list(args),
-                          environment=env)
+                          environment=self.wine_environment(environment))
 
     def start_linux(self, printer=None):
         """Starts the Linux program in the same folder."""
@@ -175,12 +189,40 @@ class ConsoleTest(WindowsCase):
         linux = self.start(self.yearbook, binary=harness.LINUX_BINARY, width=70, height=20)
         windows = self.start(self.yearbook, binary=WINE_RUN, width=70, height=20,
                              args=[os.path.join(self.yearbook, "annuario.exe")],
-                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+                             environment=self.wine_environment())
         notice = "Il terminale deve avere almeno 80x25 caratteri (ora 70x20)"
         expected = linux.wait(lambda s: s.find(notice) is not None, "the notice")
         seen = windows.wait(lambda s: s.find(notice) is not None, "the notice",
                             timeout=WINDOWS_TIMEOUT)
         self.assertEqual(seen.find(notice), expected.find(notice))
+        # Ctrl+C at the notice ends the program, as on Linux.
+        windows.keys("C-c")
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+
+    def test_a_larger_window_shows_the_picture_in_its_middle_as_on_linux(self):
+        width, height = 101, 30
+        linux = self.start(self.yearbook, binary=harness.LINUX_BINARY, width=width,
+                           height=height)
+        windows = self.start(self.yearbook, binary=WINE_RUN, width=width, height=height,
+                             args=[os.path.join(self.yearbook, "annuario.exe")],
+                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+        title = lambda s: s.picture().text(22, 23, len(harness.TITLE_KEY_TEXT)) == \
+            harness.TITLE_KEY_TEXT
+        expected = linux.wait(title, "the title screen")
+        try:
+            windows.wait(lambda s: title(s) and cells(s.picture()) == cells(expected.picture()),
+                         "the title screen", timeout=WINDOWS_TIMEOUT)
+        except AssertionError:
+            self.fail("the title screen differs:\n%s\nWindows:\n%s" % (
+                differences(expected.picture(), windows.last.picture()), windows.last.dump()))
+        screen = windows.last
+        top, left = (height - 25) // 2, (width - 80) // 2
+        for row in range(1, height + 1):
+            for col in range(1, width + 1):
+                if not (top < row <= top + 25 and left < col <= left + 80):
+                    cell = screen.cell(row, col)
+                    self.assertEqual((cell.ch, cell.bg), (" ", harness.BLACK),
+                                     "row %d, column %d" % (row, col))
 
     def test_a_refused_code_sounds_a_tone(self):
         windows = self.start_windows()
@@ -204,6 +246,345 @@ class ConsoleTest(WindowsCase):
         self.assertIsNone(screen.find("CODICE SBAGLIATO"))
 
 
+class CellScreensTest(ScreensTest):
+    """The same screens drawn as the console's cells, the way of a console that shows sequences
+    as text (Windows before 10, its legacy console, Wine's window console)."""
+
+    console_output = "celle"
+
+
+class CellConsoleTest(ConsoleTest):
+    """The console's size and the break request, drawn as cells."""
+
+    console_output = "celle"
+
+
+class WindowConsole:
+    """Wine's own console window on a virtual X display of its own (Xvfb), holding one program;
+    its screen read back from the console's buffer by the cross-built console reader, its keys
+    sent with xdotool. Ended, with the display, by `close`."""
+
+    def __init__(self, case: "WindowConsoleTest", args, folder: str):
+        self.case = case
+        self.out = os.path.join(case.tmp, "console-%d.txt" % case.runs)
+        case.runs += 1
+        # The display's number comes on the pipe that -displayfd names, once it takes clients.
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.xvfb.kill()
+            self.xvfb.wait()
+            raise AssertionError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, WINEDEBUG="-all", LANG="C.UTF-8")
+        self.env.pop("ANNUARIO_CONSOLE", None)
+        self.wine = os.environ.get("ANNUARIO_WINE", "/usr/lib/wine/wine64")
+        # On a Wine desktop of its own, drawn on this display: the prefix's default desktop
+        # belongs to the first program of the run, started with no display.
+        desktop = "/desktop=annuario-%d-%d,1024x768" % (os.getpid(), case.runs)
+        self.console = subprocess.Popen([self.wine, "explorer", desktop, "wineconsole"] +
+                                        list(args), cwd=folder, env=self.env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.window = None
+        self.program = args[0]
+
+    def read(self, program: str):
+        """Returns the console's buffer as (cursor, lines, attributes) while `program` runs in
+        it, or None when it cannot be read (yet)."""
+        if os.path.exists(self.out):
+            os.remove(self.out)
+        done = subprocess.run([self.wine, console_reader(), program, "Z:" + self.out.replace(
+            "/", "\\")], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, timeout=60)
+        if done.returncode != 0 or not os.path.exists(self.out):
+            return None
+        with open(self.out, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        _, row, col, shown = lines[0].split()
+        cursor = (int(row), int(col)) if shown == "1" else None
+        attributes = [[int(line[i:i + 2], 16) for i in range(0, 160, 2)] for line in lines[26:51]]
+        return cursor, lines[1:26], attributes
+
+    def wait(self, predicate, what: str, program: str = "annuario.exe"):
+        """Reads the buffer until `predicate` holds for it; returns it."""
+        deadline = time.monotonic() + WINDOWS_TIMEOUT
+        seen = None
+        while True:
+            seen = self.read(program) or seen
+            if seen is not None and predicate(seen):
+                return seen
+            if time.monotonic() > deadline:
+                raise AssertionError("the console window never showed %s; it showed:\n%s" % (
+                    what, "\n".join(seen[1]) if seen else "nothing"))
+            time.sleep(0.2)
+
+    def keys(self, *keys: str):
+        """Sends X key names (space, Return, 5) to the console window."""
+        if self.window is None:
+            # The window that the program's title names.
+            deadline = time.monotonic() + WINDOWS_TIMEOUT
+            while self.window is None:
+                found = subprocess.run(["xdotool", "search", "--name", "^ANNUARIO 2006$"],
+                                       env=self.env, stdout=subprocess.PIPE,
+                                       timeout=30).stdout.split()
+                if found:
+                    self.window = found[0]
+                elif time.monotonic() > deadline:
+                    raise AssertionError("no console window titled ANNUARIO 2006")
+                else:
+                    time.sleep(0.2)
+        subprocess.run(["xdotool", "key", "--window", self.window] + list(keys), env=self.env,
+                       check=True, timeout=30)
+
+    def wait_exit(self):
+        """Waits for the console window to close with its program, and its desktop."""
+        self.console.wait(timeout=WINDOWS_TIMEOUT)
+
+    def close(self):
+        """Ends the console (if still open) and the display."""
+        if self.console.poll() is None:
+            subprocess.run([self.wine, "taskkill", "/f", "/im", self.program], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            try:
+                self.console.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.console.kill()
+                self.console.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+def console_reader() -> str:
+    """Returns the console reader of the Windows build, beside the Windows program."""
+    return os.path.join(os.path.dirname(harness.BINARY), "console_reader.exe")
+
+
+def window_cells(buffer):
+    """The console buffer's cells as they look, in the form of `cells`: each attribute byte's
+    foreground, background and bright background (the blink bit); a blank's background only."""
+    _, lines, attributes = buffer
+    return [[(ch, None, a >> 4 & 7, False) if ch == " " else (ch, a & 15, a >> 4 & 7, bool(a & 0x80))
+             for ch, a in zip(lines[r], attributes[r])] for r in range(25)]
+
+
+class WindowConsoleTest(WindowsCase):
+    """The program in Wine's own console window, which shows sequences as text: it finds so by
+    itself and draws as cells, which must be those of the Linux screens."""
+
+    def setUp(self):
+        super().setUp()
+        for program, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool")):
+            if shutil.which(program) is None:
+                harness.missing_part(self, "%s is missing (Debian package %s)" % (program, package))
+        if not os.path.exists(console_reader()):
+            self.fail("no console reader beside %s (the Windows build makes it)" % harness.BINARY)
+
+    def open(self, *args) -> WindowConsole:
+        window = WindowConsole(self, args, self.yearbook)
+        self.addCleanup(window.close)
+        return window
+
+    def same_screen(self, linux: harness.Session, window: WindowConsole, what: str):
+        """Waits until the console window's buffer holds the Linux pane's screen, cell by cell,
+        with the cursor shown or hidden as there (and in its place when shown)."""
+        expected = linux.screen()
+        want = cells(expected)
+        try:
+            window.wait(lambda b: window_cells(b) == want and b[0] == cursor(expected), what)
+        except AssertionError as failure:
+            self.fail("%s differs:\n%s\nLinux:\n%s" % (what, failure, expected.dump()))
+
+    def test_title_menu_national_pages_and_a_diocese_match_the_linux_screens(self):
+        linux = self.start_linux()
+        window = self.open("annuario.exe")
+        wait_title(linux)
+        self.same_screen(linux, window, "the title screen")
+        linux.keys("Space")
+        window.keys("space")
+        wait_main_menu(linux)
+        self.same_screen(linux, window, "the main menu")
+        linux.answer("1")
+        window.keys("1", "Return")
+        wait_action_menu(linux)
+        linux.answer("1")
+        window.keys("1", "Return")
+        previous = None
+        for page in ("first", "second", "third", "fourth", "text"):
+            screen = linux.wait(lambda s: previous is None or cells(s) != cells(previous),
+                                "the %s page" % page)
+            self.same_screen(linux, window, "the national table's %s page" % page)
+            previous = screen
+            linux.keys("Space")
+            window.keys("space")
+        wait_main_menu(linux)
+        diocese = [case for case in test_screens.CODE_SCREENS if case.name == "diocese"][0]
+        linux.answer(diocese.choice)
+        window.keys(diocese.choice, "Return")
+        row, col, prompt = diocese.prompt[:3]
+        wait_prompt(linux, row, col, prompt, what="the diocese prompt")
+        self.same_screen(linux, window, "the diocese screen")
+        linux.answer(diocese.accepted)
+        window.keys(*diocese.accepted, "Return")
+        wait_action_menu(linux)
+        self.same_screen(linux, window, "the action menu of %s" % diocese.table)
+        linux.answer("5")
+        window.keys("5", "Return")
+        window.wait_exit()
+
+    def test_diocesi_writes_accented_names_to_the_console(self):
+        window = self.open("cmd.exe", "/k", "annuario.exe --diocesi trinit")
+        window.wait(lambda b: any("SS. Trinità Di Cava Dè Tirreni" in line for line in b[1]),
+                    "the diocese's name with its accents", program="cmd.exe")
+
+
+class ZipTest(WindowsCase):
+    """What the zip holds: the program and LEGGIMI.txt first, texts a Windows editor shows
+    right, the manual with every diocese, and a program that says what it is."""
+
+    def zip_path(self) -> str:
+        return os.path.join(os.path.dirname(harness.BINARY), os.path.basename(self.yearbook) +
+                            ".zip")
+
+    def test_the_program_and_leggimi_come_first(self):
+        with zipfile.ZipFile(self.zip_path()) as z:
+            names = [os.path.basename(n) for n in z.namelist()]
+        self.assertEqual(names[:3], ["annuario.exe", "LEGGIMI.txt", "MANUALE.txt"])
+        self.assertEqual(sorted(names[3:]), sorted(
+            n for n in os.listdir(self.yearbook) if n not in names[:3]))
+
+    def test_the_texts_have_a_mark_windows_line_ends_and_leggimi_79_columns_at_most(self):
+        # The manual is set in 78 columns; only its examples of messages, quoted whole, are
+        # longer.
+        for name in ("LEGGIMI.txt", "MANUALE.txt"):
+            with open(os.path.join(self.yearbook, name), "rb") as f:
+                data = f.read()
+            self.assertTrue(data.startswith(b"\xef\xbb\xbf"), name)
+            self.assertNotIn(b"\r\r", data, name)
+            self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), name)
+            self.assertTrue(data.endswith(b"\r\n"), name)
+            lines = data[3:].decode("utf-8").split("\r\n")
+            if name == "LEGGIMI.txt":
+                long_lines = [(n, line) for n, line in enumerate(lines, 1) if len(line) > 79]
+                self.assertEqual(long_lines, [], name)
+
+    def test_the_manual_lists_every_diocese_as_the_program_does(self):
+        listed = subprocess.run([harness.LINUX_BINARY, "--dati", self.yearbook, "--diocesi"],
+                                stdout=subprocess.PIPE, check=True,
+                                timeout=30).stdout.decode("utf-8").splitlines()
+        self.assertEqual(len(listed), 226)
+        with open(os.path.join(self.yearbook, "MANUALE.txt"), encoding="utf-8-sig") as f:
+            manual = [line.strip() for line in f.read().split("\n")]
+        place = 0
+        for line in listed:
+            self.assertIn(line.strip(), manual[place:], "the manual lacks, in order, " + line)
+            place = manual.index(line.strip(), place) + 1
+
+    def test_the_program_carries_its_version_manifest_and_windows_7_subsystem(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], check=True,
+                                 stdout=subprocess.PIPE, timeout=60).stdout.decode()
+        self.assertRegex(headers, r"MajorSubsystemVersion\s+6\n")
+        self.assertRegex(headers, r"MinorSubsystemVersion\s+1\n")
+        self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
+        # The resource types: icon (3), icon group (14), version (16), manifest (24).
+        types = set(re.findall(r"^\S+\s+Entry: ID: 0x0000(\w\w), Value: 0x8", headers, re.M))
+        self.assertTrue({"03", "0e", "10", "18"} <= types, headers[-3000:])
+        with open(exe, "rb") as f:
+            data = f.read()
+        number = os.path.basename(self.yearbook).split("-")[1]
+        for key, value in (("ProductName", "annuario"), ("ProductVersion", number),
+                           ("FileVersion", number)):
+            entry = (key + "\0").encode("utf-16-le")
+            at = data.find(entry)
+            self.assertGreaterEqual(at, 0, key)
+            # The value follows the key, after the padding to four bytes.
+            rest = data[at + len(entry):at + len(entry) + 200].lstrip(b"\0")
+            self.assertTrue(rest.startswith((value + "\0").encode("utf-16-le")), (key, rest[:40]))
+        self.assertIn("Consultazione e stampa delle tabelle".encode("utf-16-le"), data)
+        start, end = data.find(b"<assembly"), data.find(b"</assembly>")
+        manifest = ElementTree.fromstring(data[start:end + len(b"</assembly>")])
+        levels = [e.get("level") for e in manifest.iter()
+                  if e.tag.endswith("requestedExecutionLevel")]
+        self.assertEqual(levels, ["asInvoker"])
+        self.assertEqual(len([e for e in manifest.iter() if e.tag.endswith("supportedOS")]), 4)
+        self.assertEqual([e.text for e in manifest.iter() if e.tag.endswith("activeCodePage")],
+                         ["UTF-8"])
+
+
+class LeggimiTest(WindowsCase):
+    """Every example of LEGGIMI.txt, tried as a Windows user would."""
+
+    # The examples, as LEGGIMI.txt shows them (indented by six spaces).
+    EXAMPLES = [
+        "annuario",
+        "annuario --dati C:\\Annuari\\2006",
+        "annuario C:\\Annuari\\2006",
+        "annuario --diocesi roma",
+        "annuario --help",
+        "set ANNUARIO_CONSOLE=celle",
+        "set ANNUARIO_PRINTER=@Stampante ufficio",
+        "set ANNUARIO_PRINTER=C:\\stampe\\ultima.txt",
+        "annuario",
+    ]
+
+    def drive_c(self, *parts) -> str:
+        """Returns a folder of the prefix's C: drive, made for the test and taken away after."""
+        path = os.path.join(os.environ["WINEPREFIX"], "drive_c", parts[0])
+        self.assertFalse(os.path.exists(path), path + " is there already")
+        self.addCleanup(shutil.rmtree, path, True)
+        path = os.path.join(path, *parts[1:])
+        os.makedirs(path)
+        return path
+
+    def test_the_examples_are_those_tried_here(self):
+        with open(os.path.join(self.yearbook, "LEGGIMI.txt"), encoding="utf-8-sig") as f:
+            shown = [line[6:].rstrip("\r\n") for line in f if line.startswith("      ") and
+                     line[6] != " "]
+        self.assertEqual(shown, self.EXAMPLES)
+
+    def test_a_yearbook_in_another_folder(self):
+        folder = self.drive_c("Annuari", "2006")
+        for name in os.listdir(self.yearbook):
+            if not name.endswith((".exe", ".txt")):
+                shutil.copy(os.path.join(self.yearbook, name), folder)
+        for args in (["--dati", "C:\\Annuari\\2006"], ["C:\\Annuari\\2006"]):
+            windows = self.start_windows(args=args)
+            to_main_menu_within(windows, WINDOWS_TIMEOUT)
+            windows.answer("5")
+            self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+
+    def test_the_commands_that_write_text(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        for args in (["--diocesi", "roma"], ["--help"]):
+            done = subprocess.run([WINE_RUN, exe] + args, cwd=self.yearbook, timeout=60,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+            self.assertEqual(done.returncode, 0, args)
+            self.assertTrue(done.stdout.endswith(b"\n") and len(done.stdout) > 20, done.stdout)
+
+    def test_the_cells_forced(self):
+        windows = self.start_windows(environment={"ANNUARIO_CONSOLE": "celle"})
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+
+    def test_a_printout_to_a_file_gives_the_file_of_the_printout(self):
+        # The Windows printer by its name is the spooler's: SpoolerTest prints there.
+        folder = self.drive_c("stampe")
+        linux_file = os.path.join(self.folder("linux"), "stampa.prn")
+        for session in (self.start_linux(linux_file),
+                        self.start_windows("C:\\stampe\\ultima.txt")):
+            to_main_menu_within(session, WINDOWS_TIMEOUT)
+            print_national_from_main_menu(session, WINDOWS_TIMEOUT)
+            session.answer("5")
+            self.assertEqual(session.wait_exit(timeout=WINDOWS_TIMEOUT), 0, session.stderr())
+        with open(linux_file, "rb") as a, open(os.path.join(folder, "ultima.txt"), "rb") as b:
+            self.assertEqual(b.read(), a.read())
+
+
 class CommandLineTest(WindowsCase):
     """Arguments in any language, and the options that need no console."""
 
@@ -215,7 +596,7 @@ class CommandLineTest(WindowsCase):
             with self.subTest(args=args):
                 windows = self.start(self.tmp, binary=WINE_RUN,
                                      args=[os.path.join(self.yearbook, "annuario.exe")] + args,
-                                     environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+                                     environment=self.wine_environment())
                 to_main_menu_within(windows, WINDOWS_TIMEOUT)
                 windows.close()
 
@@ -271,11 +652,10 @@ class OwnWindowTest(WindowsCase):
 
     def test_a_start_up_message_stays_on_screen_until_a_key(self):
         missing = os.path.join(self.tmp, "nessuna")
-        env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all"}
         # Standard error on the console, as in a window that Windows opened.
         windows = self.start(self.yearbook, binary=WINE_RUN, shell="exec 2>&1",
                              args=[os.path.join(self.yearbook, "annuario.exe"), "--dati", missing],
-                             environment=env)
+                             environment=self.wine_environment())
         windows.wait(lambda s: s.find("Premere un tasto per chiudere la finestra.") is not None,
                      "the message and the request for a key", timeout=WINDOWS_TIMEOUT)
         self.assertIsNotNone(windows.last.find("impossibile entrare nella cartella"))
@@ -325,6 +705,83 @@ class PrintingTest(WindowsCase):
         with open(os.path.join(self.yearbook, "N061"), "rb") as f:
             first_line = f.read().split(b"\r\n")[0]
         self.assertTrue(printed.startswith(b"\r\n" + first_line + b"\r\n"), printed[:200])
+
+    def fifo_behind_lpt1(self) -> str:
+        """Makes LPT1 of the run's Wine prefix a FIFO whose pipe is full, as a printer that is
+        busy; returns its path. Its one reader's descriptor is closed after the test."""
+        path = os.path.join(self.folder("lpt1"), "fifo")
+        self.addCleanup(os.close, fixtures.stalled_fifo(path))
+        link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "lpt1")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(path, link)
+        self.addCleanup(os.remove, link)
+        return path
+
+    def test_a_slow_port_is_waited_for_and_gets_the_whole_printout(self):
+        linux_file = os.path.join(self.folder("linux"), "stampa.prn")
+        linux = self.start_linux(linux_file)
+        fifo = self.fifo_behind_lpt1()
+        windows = self.start_windows("LPT1")
+        # The reader: the pipe's old bytes first, then 4 KB at a time with a pause, slower than
+        # the printout is written, until the program has ended and the pipe is empty.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        got = bytearray()
+        ended = threading.Event()
+
+        def read_slowly():
+            while True:
+                try:
+                    chunk = os.read(reader, 4096)
+                except BlockingIOError:
+                    chunk = None
+                if chunk:
+                    got.extend(chunk)
+                elif ended.is_set():
+                    return
+                time.sleep(0.02)
+
+        thread = threading.Thread(target=read_slowly)
+        thread.start()
+        try:
+            for session in (linux, windows):
+                self.print_national(session, WINDOWS_TIMEOUT)
+                session.answer("5")
+            self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+            self.assertEqual(linux.wait_exit(), 0, linux.stderr())
+        finally:
+            ended.set()
+            thread.join()
+        with open(linux_file, "rb") as f:
+            printout = f.read()
+        self.assertTrue(bytes(got).endswith(printout), "the port got %d bytes" % len(got))
+        self.assertEqual(got[:-len(printout)].strip(b"x"), b"", "only the old bytes before it")
+
+    def test_a_port_that_stops_is_not_ready_and_ctrl_c_ends_the_wait(self):
+        # A port that takes nothing for 5 s is given up: the failed-printing message.
+        self.fifo_behind_lpt1()
+        windows = self.start_windows("LPT1")
+        to_main_menu_within(windows, WINDOWS_TIMEOUT)
+        windows.answer("1")
+        wait_action_menu(windows)
+        started = time.monotonic()
+        windows.answer("3")
+        message = " STAMPA NON RIUSCITA: STAMPANTE NON PRONTA - PREMERE UN TASTO "
+        windows.wait_text(25, 1, message, timeout=40)
+        self.assertGreaterEqual(time.monotonic() - started, 4.5, "the port must be waited for")
+        windows.keys("Space")
+        # Ctrl+C while it waits for the port again (the view's printout): the program ends,
+        # long before the port would be given up.
+        walk_to_main_menu(windows, WINDOWS_TIMEOUT)
+        windows.answer("1")
+        wait_action_menu(windows)
+        windows.answer("3")
+        time.sleep(1)
+        windows.keys("C-c")
+        asked = time.monotonic()
+        self.assertEqual(windows.wait_exit(timeout=WINDOWS_TIMEOUT), 0, windows.stderr())
+        self.assertLess(time.monotonic() - asked, 3.5, "Ctrl+C ends the wait for the port")
 
     def test_a_command_that_fails_tells_why_once_the_program_ends(self):
         session = self.start_windows("|echo coda sconosciuta 1>&2 & exit 1")

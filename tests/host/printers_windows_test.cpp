@@ -1,14 +1,18 @@
-// Cases of the Windows printer devices on real files and commands: the file or port printer
-// appends exactly the bytes, makes a missing file and retries a path it could not open; the
-// command printer hands each printout to one run of cmd.exe and tells a failed run; the
-// spooler's printer, with no printer to reach, is not ready. Run under Wine here.
+// Cases of the Windows printer devices on real files, pipes and commands: the file or port
+// printer appends exactly the bytes, makes a missing file and retries a path it could not open,
+// waits for a named pipe's slow reader and gives up on one that stops reading; the command
+// printer hands each printout to one run of cmd.exe and tells a failed run; the spooler's
+// printer, with no printer to reach, is not ready. Run under Wine here.
 #include "host/printers_windows.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/folders.h"
@@ -56,6 +60,84 @@ TEST_F(WindowsPrinters, MissingFileIsMadeAndAPathThatCannotBeOpenedIsTriedAgain)
   EXPECT_EQ(Send(*later, "ab", accepted), PrinterStatus::Accepted);
   later.reset();
   EXPECT_EQ(testing_support::Contents(dir + "\\dopo\\stampa.prn"), "ab");
+}
+
+// A named pipe served by a thread of the test with a small buffer, read `chunk` bytes at a
+// time with a pause after each, and no more after `stop_after` bytes until it is closed.
+class PipeServer {
+ public:
+  PipeServer(const std::wstring& name, DWORD chunk, DWORD pause_ms, std::size_t stop_after)
+      : name_(name),
+        pipe_(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0,
+                               512, 0, nullptr)),
+        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    reader_ = std::thread([=, this] {
+      if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+      char buffer[4096];
+      for (;;) {
+        if (received_.size() >= stop_after) {
+          WaitForSingleObject(stop_, INFINITE);
+          return;
+        }
+        DWORD n = 0;
+        if (!ReadFile(pipe_, buffer, std::min<DWORD>(chunk, sizeof buffer), &n, nullptr) || n == 0)
+          return;
+        received_.append(buffer, n);
+        Sleep(pause_ms);
+      }
+    });
+  }
+  ~PipeServer() {
+    SetEvent(stop_);
+    // A reader still waiting for its writer is let go.
+    const HANDLE client =
+        CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+    if (reader_.joinable()) reader_.join();
+    CloseHandle(pipe_);
+    CloseHandle(stop_);
+  }
+  bool Made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  // What came, once the writer has closed its end.
+  std::string Received() {
+    reader_.join();
+    return received_;
+  }
+
+ private:
+  std::wstring name_;
+  HANDLE pipe_;
+  HANDLE stop_;
+  std::string received_;
+  std::thread reader_;
+};
+
+TEST_F(WindowsPrinters, ANamedPipeWithASlowReaderGetsEveryByte) {
+  const std::wstring name =
+      L"\\\\.\\pipe\\annuario-lenta-" + std::to_wstring(GetCurrentProcessId());
+  PipeServer server(name, 700, 2, static_cast<std::size_t>(-1));
+  ASSERT_TRUE(server.Made());
+  std::string bytes;
+  for (int i = 0; i < 12000; ++i) bytes += static_cast<char>(i * 7);
+  auto device = host::OpenWindowsFilePrinter("\\\\.\\pipe\\annuario-lenta-" +
+                                             std::to_string(GetCurrentProcessId()));
+  std::size_t accepted = 0;
+  EXPECT_EQ(Send(*device, bytes, accepted), PrinterStatus::Accepted);
+  EXPECT_EQ(accepted, bytes.size());
+  device.reset();
+  EXPECT_EQ(server.Received(), bytes);
+}
+
+TEST_F(WindowsPrinters, ANamedPipeWhoseReaderStopsTimesOutAfterTheStall) {
+  const std::string name = "\\\\.\\pipe\\annuario-ferma-" + std::to_string(GetCurrentProcessId());
+  PipeServer server(std::wstring(name.begin(), name.end()), 1000, 0, 3000);
+  ASSERT_TRUE(server.Made());
+  host::WindowsPrinterLimits limits;
+  limits.stall = std::chrono::milliseconds(300);
+  auto device = host::OpenWindowsFilePrinter(name, limits);
+  std::size_t accepted = 0;
+  EXPECT_EQ(Send(*device, std::string(20000, 'x'), accepted), PrinterStatus::TimeOut);
+  EXPECT_LT(accepted, 20000u);
 }
 
 TEST_F(WindowsPrinters, CommandGetsEachPrintoutOnItsInput) {

@@ -279,6 +279,68 @@ TEST(DisplayEdges, TheLastCellTheCursorTheNoticeAndARedraw) {
   EXPECT_EQ(rig.Draw({21, 14, true}), "0;F7;G0;CLEAR;@21,13;3SHOW;");
 }
 
+TEST(DisplayLargerTerminal, ThePictureInTheMiddleBetweenBlackMargins) {
+  // With blanks in the background colour the clear makes the margins; everything of the
+  // picture moves by the half of what is left over, rounded down.
+  Rig xterm(Xterm());
+  xterm.display.Resize(83, 28);
+  EXPECT_EQ(xterm.Draw(), "0;F7;G0;CLEAR;");
+  xterm.Text(1, 1, "A");
+  EXPECT_EQ(xterm.Draw({1, 2, true}), "@2,2;ASHOW;");
+  // At 80x25 again, the picture in the corner.
+  xterm.display.Resize(80, 25);
+  EXPECT_EQ(xterm.Draw({1, 2, true}), "0;F7;G0;CLEAR;A");
+
+  // Without them the margins are written, as black spaces, around the picture's cells.
+  Rig screen(Screen8());
+  screen.display.Resize(82, 27);
+  std::string all = "0;CLEAR;@1,1;F7;G0;" + std::string(82, ' ');
+  for (int r = 2; r <= 26; ++r)
+    all += "@" + std::to_string(r) + ",1; @" + std::to_string(r) + ",82; ";
+  all += "@27,1;" + std::string(82, ' ');
+  for (int r = 2; r <= 26; ++r) all += "@" + std::to_string(r) + ",2;" + std::string(80, ' ');
+  EXPECT_EQ(screen.Draw(), all);
+
+  // Where writing the terminal's bottom-right cell scrolls, it is left alone.
+  DisplayStrings scrolls = Screen8();
+  scrolls.last_cell = false;
+  Rig corner(scrolls);
+  corner.display.Resize(80, 26);
+  EXPECT_EQ(corner.Draw().substr(0, 21), "0;CLEAR;@26,1;F7;G0;" + std::string(1, ' '));
+  EXPECT_EQ(corner.sent.find("@26,1;F7;G0;" + std::string(79, ' ') + "@"), 8u);
+  corner.Text(25, 80, "Z");
+  EXPECT_EQ(corner.Draw(), "@25,80;Z") << "the picture's corner is not the terminal's";
+}
+
+TEST(DisplayLargerTerminal, ErasuresKeepTheMarginsBlack) {
+  // A blank tail in blue is erased to the end of the screen only where that paints no margin.
+  const auto blue_bottom = [](Rig& r) { r.Text(25, 1, std::string(80, ' '), MakeAttribute(0, 1)); };
+  const struct {
+    int width, height;
+    std::string sent;
+  } cases[] = {
+      {80, 25, "@25,1;F0;G4;ED;"},
+      {82, 27, "@26,2;F0;G4;X80;"},
+  };
+  for (const auto& c : cases) {
+    Rig rig(Xterm());
+    rig.display.Resize(c.width, c.height);
+    rig.Draw();
+    blue_bottom(rig);
+    EXPECT_EQ(rig.Draw(), c.sent) << c.width << "x" << c.height;
+  }
+  // A black one may go to the end of the row, and of the screen.
+  Rig rig(Xterm());
+  rig.display.Resize(82, 27);
+  rig.Text(10, 1, std::string(80, 'x'));
+  rig.Text(20, 1, "y");
+  rig.Draw();
+  rig.Text(10, 1, std::string(80, ' '));
+  EXPECT_EQ(rig.Draw(), "@11,2;EL;");
+  rig.Text(20, 1, " ");
+  EXPECT_EQ(rig.Draw(), "@21,2;ED;");
+}
+
 // Output in pieces, as for a console that counts sequences as printed text: only cups, no
 // erasures, blanks in the default colours.
 DisplayStrings Pieces() {
@@ -351,6 +413,24 @@ TEST(DisplayPieces, TheFirstFrameInShortPiecesEachPlacedOnItsRow) {
     for (std::size_t glyphs : filled) EXPECT_EQ(glyphs, 80u) << width;
     EXPECT_EQ(rows[0].rfind(width == 40 ? std::string(20, ' ') + "\u2554" : "\u2554", 0), 0u);
   }
+}
+
+TEST(DisplayPieces, MarginsInPiecesOnTheirRows) {
+  PieceRig rig(20);
+  rig.display.Resize(100, 25);
+  const std::vector<Piece> pieces = rig.Draw();
+  std::vector<std::size_t> blanks(25);
+  for (const Piece& p : pieces) {
+    std::size_t chars = 0;
+    for (unsigned char b : p.bytes) chars += (b & 0xC0) != 0x80;
+    EXPECT_LE(chars, 20u) << p;
+    // Every piece on row n begins with a cup to row n.
+    if (p.bytes != "0;CLEAR;") {
+      EXPECT_EQ(p.bytes.rfind("@" + std::to_string(p.row) + ",", 0), 0u) << p;
+    }
+    for (char ch : p.bytes) blanks[p.row - 1] += ch == ' ';
+  }
+  for (std::size_t n : blanks) EXPECT_EQ(n, 100u) << "margins and picture, every cell once";
 }
 
 TEST(DisplayPieces, LaterFramesCutAndPlacedPieceByPiece) {
@@ -433,3 +513,68 @@ TEST(DisplayPieces, TheCursorIsPlacedByAPieceOfItsOwn) {
 }
 
 }  // namespace
+
+// The display as cells: the frame rows that are handed over, each as its text and attributes.
+struct CellRig {
+  CellRig()
+      : display([this](int row, const console::Cell* cells) {
+          std::string text;
+          for (int c = 0; c < 80; ++c) text += static_cast<char>(cells[c].ch);
+          rows.push_back(std::to_string(row) + ":" + text);
+          attrs.push_back(std::vector<std::uint8_t>());
+          for (int c = 0; c < 80; ++c) attrs.back().push_back(cells[c].attr);
+        }) {
+    screen.Reset(80, kGrey);
+  }
+  void Draw(const CursorState& cursor = {}) {
+    rows.clear();
+    attrs.clear();
+    display.Draw(screen, cursor);
+  }
+  std::vector<std::string> rows;
+  std::vector<std::vector<std::uint8_t>> attrs;
+  terminal::Display display;
+  Screen screen;
+};
+
+TEST(DisplayCells, ChangedRowsWholeTheTitleBetweenMarginsTheCursorAndTheNotice) {
+  CellRig rig;
+  rig.Draw();
+  EXPECT_EQ(rig.rows.size(), 25u) << "the first frame is written whole";
+  rig.Draw();
+  EXPECT_TRUE(rig.rows.empty()) << "nothing changed";
+
+  // One cell changed: its row alone, with the attribute bytes as they are (blink included).
+  rig.screen.At(3, 5) = console::Cell{'x', 0x9E};
+  rig.Draw(CursorState{3, 6, true});
+  ASSERT_EQ(rig.rows.size(), 1u);
+  EXPECT_EQ(rig.rows[0], "3:    x" + std::string(75, ' '));
+  EXPECT_EQ(rig.attrs[0][4], 0x9E);
+  EXPECT_EQ(rig.display.Cursor().row, 3);
+  EXPECT_EQ(rig.display.Cursor().col, 6);
+  EXPECT_TRUE(rig.display.Cursor().visible);
+
+  // The 40-column title: on columns 21-60, black spaces around it, the cursor moved with it.
+  rig.screen.Reset(40, 0x4E);
+  rig.screen.At(1, 1) = console::Cell{'A', 0x4E};
+  rig.Draw(CursorState{1, 2, false});
+  ASSERT_EQ(rig.rows.size(), 25u);
+  EXPECT_EQ(rig.rows[0], "1:" + std::string(20, ' ') + "A" + std::string(59, ' '));
+  EXPECT_EQ(rig.attrs[0][19], 0x07);
+  EXPECT_EQ(rig.attrs[0][20], 0x4E);
+  EXPECT_EQ(rig.attrs[0][60], 0x07);
+  EXPECT_EQ(rig.display.Cursor().col, 22);
+  EXPECT_FALSE(rig.display.Cursor().visible);
+
+  // The notice in a window of 40x10, every row again; then the screen again, whole.
+  rig.rows.clear();
+  rig.display.Notice(40, 10);
+  ASSERT_EQ(rig.rows.size(), 25u);
+  EXPECT_TRUE(rig.display.NoticeShown());
+  EXPECT_EQ(rig.rows[4], "5:  Il terminale deve avere almeno 80x25" + std::string(42, ' '));
+  EXPECT_EQ(rig.rows[5], "6:         caratteri (ora 40x10)" + std::string(50, ' '));
+  EXPECT_FALSE(rig.display.Cursor().visible);
+  rig.Draw();
+  EXPECT_EQ(rig.rows.size(), 25u);
+  EXPECT_FALSE(rig.display.NoticeShown());
+}
