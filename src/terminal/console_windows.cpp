@@ -333,7 +333,7 @@ void WindowsConsole::Present() {
   int width, height;
   WindowSize(width, height);
   bool visible = false;
-  display_.Resize(width, height);
+  display_->Resize(width, height);
   if (width < kMaxColumns || height < kRows) {
     display_->Notice(width, height);
   } else if (console_ != nullptr) {
