@@ -19,6 +19,7 @@
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
+#include "web/site.h"
 #include "xlsx/workbook.h"
 
 namespace csv {
@@ -264,6 +265,13 @@ void WriteTableWorkbook(console::Files& files, const TableId& table, Form form) 
   if (read.misfit) Tell(CellByCell(table, *read.misfit));
 }
 
+// The web page of the table whose files `OpenTable` opened, standing alone, on standard output.
+void WritePage(console::Files& files, const TableId& table, Form form) {
+  web::Entry entry{table, model::DescribeScope(table), ReadOpenTable(files, table, form), ""};
+  StandardOutput().Write(web::TablePage(entry, web::Standing::kAlone));
+  if (entry.table->misfit) Tell(CellByCell(table, *entry.table->misfit));
+}
+
 int ExportOne(const std::string& name, char separator, options::Format format,
               console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
@@ -283,6 +291,12 @@ int ExportOne(const std::string& name, char separator, options::Format format,
     return 2;
   }
   const std::string what = "la tabella " + DataFileName(*table);
+  if (format == options::Format::kHtml && StandardOutputIsTerminal()) {
+    Tell("--esporta " + console::Printable(name) +
+         " --formato html scrive la pagina sull'uscita standard, che qui è il terminale: la si "
+         "mandi in un file (per esempio > pagina.html)");
+    return 2;
+  }
   console::Files files(system);
   std::array<float, scopes::kDiocesi + 1> status{};
   if (table->scope == Scope::kDiocese && !ReadStatus(files, status, what)) return 2;
@@ -295,6 +309,8 @@ int ExportOne(const std::string& name, char separator, options::Format format,
     OpenTable(files, *table);
     if (format == options::Format::kLong) {
       WriteLongTable(files, *table, *form, separator);
+    } else if (format == options::Format::kHtml) {
+      WritePage(files, *table, *form);
     } else if (format == Format::kWorkbook) {
       WriteTableWorkbook(files, *table, *form);
     } else {
@@ -467,8 +483,57 @@ class WorkbookFile : public Sink {
   std::string failure_;
 };
 
-int ExportAll(const std::string& folder, const std::string& path, char separator, Format format,
-              console::FileSystem& system) {
+// The web edition: a page per table as it is read, then the index, the comparisons, the
+// stylesheet and the script. The tables are kept for the comparisons.
+class Site : public Sink {
+ public:
+  Site(const std::string& path, const std::array<float, scopes::kDiocesi + 1>& status)
+      : path_(path), status_(status) {}
+
+  std::optional<model::Misfit> Add(console::Files& files, const TableId& table,
+                                   Form form) override {
+    web::Entry entry{table, model::DescribeScope(table), ReadOpenTable(files, table, form), ""};
+    Write(web::PageName(table), web::TablePage(entry, web::Standing::kInSite));
+    const std::optional<model::Misfit> misfit = entry.table->misfit;
+    entries_.push_back(std::move(entry));
+    return misfit;
+  }
+
+  void Finish() override {
+    // Every scope in the order of the index, a diocese without a table with the reason its
+    // screen gives, a table that could not be read without one.
+    std::vector<web::Entry> all;
+    std::size_t next = 0;
+    for (const TableId& table : EveryScope()) {
+      if (next < entries_.size() && entries_[next].id == table) {
+        all.push_back(std::move(entries_[next++]));
+        continue;
+      }
+      web::Entry missing{table, model::DescribeScope(table), std::nullopt, ""};
+      missing.missing = FormOf(table, status_) ? "tabella non esportata"
+                                               : std::string(scopes::NoDataMessage(table.code));
+      all.push_back(std::move(missing));
+    }
+    Write(std::string(web::kStylesheet), web::StylesheetText());
+    Write(std::string(web::kScript), web::ScriptText());
+    Write(std::string(web::kComparisonsPage), web::ComparisonsPage(all));
+    Write(std::string(web::kIndexPage), web::IndexPage(all));
+  }
+
+ private:
+  void Write(const std::string& name, std::string_view text) {
+    PendingFile out(path_, name);
+    out.Write(text);
+    out.Commit();
+  }
+
+  std::string path_;
+  const std::array<float, scopes::kDiocesi + 1>& status_;
+  std::vector<web::Entry> entries_;
+};
+
+int ExportAll(const std::string& folder, const std::string& path, char separator,
+              options::Format format, console::FileSystem& system) {
   const std::string what = "le tabelle";
   if (path.empty()) {
     // A relative folder, from a start folder that has gone: not one inside the yearbook's.
@@ -509,6 +574,8 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     try {
       if (format == options::Format::kLong)
         sink = std::make_unique<LongFile>(path, separator);
+      else if (format == options::Format::kHtml)
+        sink = std::make_unique<Site>(path, status);
       else if (format == Format::kWorkbook)
         sink = std::make_unique<WorkbookFile>(path);
       else
@@ -542,13 +609,13 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
       } catch (const WriteFailure& failure) {
         folder_failure(failure);
         // The long file or the workbook goes with its end: none of its tables is there.
-        if (format != Format::kTables) done = 0;
+        if (format == Format::kLong || format == Format::kWorkbook) done = 0;
       }
     }
   }
   files.FileCloseAll();
   // A long file or a workbook that stopped half way is not there, nor are the tables it held.
-  if (stopped && format != Format::kTables) done = 0;
+  if (stopped && (format == Format::kLong || format == Format::kWorkbook)) done = 0;
   std::string summary = "esportate " + std::to_string(done) + " tabelle di " +
                         std::to_string(total) + " nella cartella " + console::Printable(folder);
   if (done < total) summary += "; " + std::to_string(total - done) + " non esportate";

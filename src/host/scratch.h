@@ -39,7 +39,4 @@ class ScratchFolder {
   std::string file_;
 };
 
-// Whether standard output is a terminal (on Windows: a console).
-bool StandardOutputIsTerminal();
-
 }  // namespace host

@@ -108,6 +108,4 @@ void ScratchFolder::CopyTo(Output& out) {
   close(fd);
 }
 
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
 }  // namespace host

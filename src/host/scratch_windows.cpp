@@ -141,12 +141,4 @@ void ScratchFolder::CopyTo(Output& out) {
   _close(fd);
 }
 
-bool StandardOutputIsTerminal() {
-  // A console, not the NUL device, which the C runtime's isatty takes for one too.
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  return out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR &&
-         GetConsoleMode(out, &mode) != 0;
-}
-
 }  // namespace host

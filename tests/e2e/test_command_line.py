@@ -49,9 +49,9 @@ class CommandLineTest(E2ECase):
              "annuario: --esporta tutto vuole il nome di una cartella"),
             (["--dati", "data", "--esporta", "tutto", "out", "extra"],
              'annuario: "extra" non è un\'opzione'),
-            (["--dati", "data", "--esporta", "tutto", "out", "--formato", "ods"],
-             'annuario: --formato: nessun formato si chiama "ods" (i formati: tabelle, lungo, '
-             'xlsx)'),
+            (["--dati", "data", "--esporta", "tutto", "out", "--formato", "pdf"],
+             'annuario: --formato: nessun formato si chiama "pdf" (i formati: tabelle, lungo, '
+             'html, xlsx)'),
             (["--formato", "tabelle"], "annuario: --formato vale solo con --esporta"),
             (["--diocesi", "cava", "--esporta", "N061"],
              "annuario: --diocesi e --esporta non vanno insieme"),
