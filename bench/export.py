@@ -4,6 +4,9 @@ bench/RESULTS.md) on standard output:
   - the whole sample yearbook (data/) into a fresh folder with `--esporta tutto`, median and
     fastest of RUNS runs, beside `annuario --version` (the program's start alone) and `cp -r`
     of the same folder;
+  - the same in the long form (`--formato lungo`: one annuario.csv and its datapackage.json),
+    interleaved with the default form, against it: the ratio of the medians and the median of
+    the ratios of each pair, with the goal of 2.5 times at most, and the peak memory of both;
   - one national table of 5, 50 and 500 MiB (79-byte lines, written by bench/measure.py) to
     /dev/null: the time, the rate and the peak memory (maximum resident set from wait4), to
     show that memory does not grow with the table.
@@ -60,16 +63,27 @@ def main():
     work = tempfile.mkdtemp(prefix="annuario-export-bench.")
     try:
         rows = []
-        whole, start, copy = [], [], []
+        whole, start, copy, long, peaks, long_peaks = [], [], [], [], [], []
         tables = 0
+        long_size = 0
         for run in range(args.runs):
-            # Interleaved, so that a change of the machine's load weighs on all three alike.
+            # Interleaved, so that a change of the machine's load weighs on all alike.
             out = os.path.join(work, "out%d" % run)
-            seconds, _, status = timed([program, "--dati", sample, "--esporta", "tutto", out])
+            seconds, peak, status = timed([program, "--dati", sample, "--esporta", "tutto", out])
             if status != 0:
                 sys.exit("the export failed with status %d" % status)
             whole.append(seconds)
-            tables = len(os.listdir(out))
+            peaks.append(peak)
+            tables = len([name for name in os.listdir(out) if name != "indice.csv"])
+            shutil.rmtree(out)
+            out = os.path.join(work, "long%d" % run)
+            seconds, peak, status = timed([program, "--dati", sample, "--esporta", "tutto", out,
+                                           "--formato", "lungo"])
+            if status != 0:
+                sys.exit("the export in the long form failed with status %d" % status)
+            long.append(seconds)
+            long_peaks.append(peak)
+            long_size = os.path.getsize(os.path.join(out, "annuario.csv"))
             shutil.rmtree(out)
             start.append(timed([program, "--version"])[0])
             copied = os.path.join(work, "copy%d" % run)
@@ -96,7 +110,13 @@ def main():
                 sys.exit("the export of the %d MiB table failed" % mib)
             seconds = statistics.median(r[0] for r in runs)
             peak = max(r[1] for r in runs)
-            big.append((mib, seconds, peak))
+            # The long form reads a table whole into the model before it writes it.
+            long_runs = [timed([program, "--esporta", "N061", "--formato", "lungo"], cwd=folder)
+                         for _ in range(3)]
+            if any(status != 0 for _, _, status in long_runs):
+                sys.exit("the export of the %d MiB table in the long form failed" % mib)
+            big.append((mib, seconds, peak, statistics.median(r[0] for r in long_runs),
+                        max(r[1] for r in long_runs)))
             shutil.rmtree(folder)
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -106,11 +126,25 @@ def main():
     for what, median, fastest in rows:
         print("| %s | %s | %s |" % (what, median, fastest))
     print()
-    print("| One national table to /dev/null (3 runs) | time | rate | peak memory |")
-    print("|---|---|---|---|")
-    for mib, seconds, peak in big:
-        print("| %d MiB | %.1f ms | %.0f MiB/s | %.1f MiB |"
-              % (mib, seconds * 1000, mib / seconds, peak / 1024))
+    ratio = statistics.median(long) / statistics.median(whole)
+    pairs = statistics.median(a / b for a, b in zip(long, whole))
+    print("| The long form against the default form (%d pairs) | long | default | ratio of "
+          "medians | median of pair ratios | goal | |" % len(long))
+    print("|---|---|---|---|---|---|---|")
+    print("| Whole sample yearbook, `--esporta tutto` | %s | %s | %.2f | %.2f | ≤ 2.5× | %s |"
+          % (median_ms(long), median_ms(whole), ratio, pairs,
+             "met" if ratio <= 2.5 else "missed"))
+    print("| Peak memory | %.1f MiB | %.1f MiB | | | | |"
+          % (max(long_peaks) / 1024, max(peaks) / 1024))
+    print("| Bytes written | %.1f MB (annuario.csv) | | | | | |" % (long_size / 1e6))
+    print()
+    print("| One national table to /dev/null (3 runs) | time | rate | peak memory | long form: "
+          "time | peak memory |")
+    print("|---|---|---|---|---|---|")
+    for mib, seconds, peak, long_seconds, long_peak in big:
+        print("| %d MiB | %.1f ms | %.0f MiB/s | %.1f MiB | %.1f ms | %.1f MiB |"
+              % (mib, seconds * 1000, mib / seconds, peak / 1024, long_seconds * 1000,
+                 long_peak / 1024))
     if len(big) > 1:
         print()
         print("Peak memory at %d MiB less at %d MiB: %d KiB."

@@ -10,9 +10,6 @@ namespace csv {
 
 namespace {
 
-constexpr unsigned char kHorizontal = 0xC4;        // ─
-constexpr unsigned char kDoubleHorizontal = 0xCD;  // ═
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether `text` is a whole number written with thousands points: an optional minus, one to
@@ -33,52 +30,6 @@ bool IsGroupedWholeNumber(std::string_view text) {
 
 }  // namespace
 
-bool IsBoxDrawing(unsigned char b) { return b >= 0xB3 && b <= 0xDA; }
-
-bool IsVerticalRule(unsigned char b) {
-  return IsBoxDrawing(b) && b != kHorizontal && b != kDoubleHorizontal;
-}
-
-bool HoldsCells(std::string_view line) {
-  return std::any_of(line.begin(), line.end(), [](char c) {
-    return c != ' ' && !IsBoxDrawing(static_cast<unsigned char>(c));
-  });
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-void SplitCells(std::string_view line, std::span<const int> junctions,
-                std::vector<std::string_view>& cells) {
-  cells.clear();
-  const int length = static_cast<int>(line.size());
-  const int last_junction = junctions.empty() ? 0 : junctions.back();
-  auto junction = junctions.begin();
-  int start = 1;  // the column where the current stretch begins
-  bool cut_before = false;
-  // The columns from `start` up to `end` (not included) as a cell, when they make one.
-  auto take = [&](int end, bool closed) {
-    const int from = std::min(start, length + 1);
-    const int to = std::min(end, length + 1);
-    const std::string_view cell = TrimBlanks(line.substr(from - 1, std::max(0, to - from)));
-    if ((cut_before && closed) || !cell.empty()) cells.push_back(cell);
-  };
-  for (int column = 1; column <= std::max(length, last_junction); ++column) {
-    const bool at_junction = junction != junctions.end() && *junction == column;
-    if (at_junction) ++junction;
-    const auto byte = column <= length ? static_cast<unsigned char>(line[column - 1]) : ' ';
-    const bool rule = IsVerticalRule(byte);
-    if (!at_junction && !rule) continue;
-    take(column, true);
-    cut_before = true;
-    start = rule || byte == ' ' ? column + 1 : column;
-  }
-  take(length + 1, false);
-}
-
 std::string CleanNumber(std::string_view cell) {
   if (cell == "-") return {};
   if (!IsGroupedWholeNumber(cell)) return std::string(cell);
@@ -88,20 +39,57 @@ std::string CleanNumber(std::string_view cell) {
   return digits;
 }
 
-void AppendField(std::string& out, std::string_view text, char separator) {
+bool BeginsLikeFormula(std::string_view text) {
+  if (text.empty()) return false;
+  // The glyphs of a tab and a carriage return byte, as a table's cell is written.
+  static const std::string tab = console::Cp437ToUtf8("\t");
+  static const std::string carriage_return = console::Cp437ToUtf8("\r");
+  if (text.starts_with(tab) || text.starts_with(carriage_return)) return true;
+  switch (text.front()) {
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    case '-':
+      break;
+    default:
+      return false;
+  }
+  // A minus before a number, or alone, is no formula.
+  const std::string_view rest = text.substr(1);
+  return !rest.empty() && !IsGroupedWholeNumber(text) &&
+         !std::all_of(rest.begin(), rest.end(), IsDigit);
+}
+
+void AppendText(std::string& out, std::string_view text, char separator) {
   const bool quoted =
-      text.find(separator) != std::string_view::npos || text.find('"') != std::string_view::npos;
+      text.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string_view::npos;
   if (quoted) out += '"';
+  if (BeginsLikeFormula(text)) out += '\'';
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+}
+
+void AppendField(std::string& out, std::string_view text, char separator) {
+  thread_local std::string utf8;
+  utf8.clear();
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80 && byte >= 0x20 && byte != 0x7F) {
-      out += c;
-      if (c == '"') out += '"';
-    } else {
-      console::AppendUtf8(console::Cp437ToUnicode(byte), out);
-    }
+    if (byte < 0x80 && byte >= 0x20 && byte != 0x7F)
+      utf8 += c;
+    else
+      console::AppendUtf8(console::Cp437ToUnicode(byte), utf8);
   }
-  if (quoted) out += '"';
+  AppendText(out, utf8, separator);
 }
 
 void AppendRow(std::string& out, std::span<const std::string_view> cells, char separator,

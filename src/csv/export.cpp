@@ -1,16 +1,20 @@
-// The export: one table to standard output or every table into a folder, and the rows of a
-// table read line by line from its two files.
+// The export: one table to standard output or every table into a folder, the rows of a table
+// read line by line from its two files in the form of the pages, or the table read whole into
+// the model for the long form.
 #include "csv/export.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/messages.h"
 #include "console/trap.h"
 #include "csv/cells.h"
+#include "csv/long.h"
+#include "model/table.h"
 #include "program/program.h"
-#include "program/table_columns.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
@@ -23,11 +27,11 @@ using program::kRegisterFile;
 using program::kTableFile;
 using program::kTextFile;
 
-// The line from which a full table has eight value columns.
-constexpr std::size_t kNarrowFrom = program::kNarrowFromLine;
+using model::kNarrowFrom;
 // The bytes gathered before they are written.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kIndexName = "indice.csv";
 
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
@@ -42,8 +46,18 @@ class Rows {
     if (buffer_.size() >= kFlushAt) Flush();
   }
   void AddEmpty() { Add({}, false); }
+  // The buffer itself, for rows made elsewhere; `Filled` after them.
+  std::string& Buffer() { return buffer_; }
+  void Filled() {
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
+
+  // While held, nothing is written: what is gathered waits for `Hold(false)` or goes with the
+  // object.
+  void Hold(bool held) { held_ = held; }
 
   void Flush() {
+    if (held_) return;
     out_.Write(buffer_);
     buffer_.clear();
   }
@@ -52,14 +66,66 @@ class Rows {
   Output& out_;
   char separator_;
   std::string buffer_;
+  bool held_ = false;
 };
 
-// The rows of the table data file (file #1), to its end.
-void AddDataRows(console::Files& files, Form form, Rows& rows) {
+void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
+
+// What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
+std::string FileProblem(const console::Files& files, int number, const std::string& file) {
+  const std::string where = " nella cartella " + files.Folder();
+  switch (number) {
+    case console::kFileNotFound:
+      return "manca il file " + file + where;
+    case console::kInputPastEnd:
+      return "il file " + file + where + " finisce prima del previsto";
+    case console::kPathAccessError:
+      return "non si riesce ad aprire il file " + file + where;
+    default:
+      return "non si riesce a leggere il file " + file + where + " (errore " +
+             std::to_string(number) + ")";
+  }
+}
+
+// `problem` with the hint for a file that was not found, when it may be in another folder.
+std::string Hinted(const std::string& problem, bool not_found) {
+  return not_found ? problem + "; " + std::string(scopes::kOtherFolderHint) : problem;
+}
+
+// The problem of `failure`; with the hint for a file that was not found when `hinted`.
+std::string Problem(const console::Files& files, const TableFailure& failure, bool hinted) {
+  if (!failure.words.empty()) return failure.words;
+  const std::string problem = FileProblem(files, failure.number, failure.file);
+  return hinted ? Hinted(problem, failure.opening) : problem;
+}
+
+// Why a write failed, in words.
+std::string Reason(const WriteFailure& failure) {
+  return failure.words.empty() ? console::SystemErrorText(failure.error)
+                               : std::string(failure.words);
+}
+
+// A table data file `file` of `lines` lines, when its layout needs `needed`: nothing when it
+// has them; otherwise the failure of an empty or a short file.
+std::optional<TableFailure> Incomplete(const console::Files& files, const std::string& file,
+                                       std::size_t lines, std::size_t needed) {
+  if (lines >= needed) return std::nullopt;
+  if (lines == 0)
+    return TableFailure{console::kInputPastEnd, file, false,
+                        "il file " + file + " nella cartella " + files.Folder() + " è vuoto"};
+  return TableFailure{console::kInputPastEnd, file};
+}
+
+// The rows of the table data file (file #1), to its end; the number of its lines. Nothing is
+// written before the `needed` lines of its layout are read.
+std::size_t AddDataRows(console::Files& files, Form form, Rows& rows, std::size_t needed) {
   std::string line;
   std::vector<std::string_view> cells;
-  for (std::size_t number = 1; !files.FileAtEnd(kTableFile); ++number) {
+  rows.Hold(needed > 0);
+  std::size_t number = 1;
+  for (; !files.FileAtEnd(kTableFile); ++number) {
     files.FileReadLine(kTableFile, line);
+    if (number == needed) rows.Hold(false);
     if (form == Form::kFull && number == kNarrowFrom) rows.AddEmpty();
     if (!HoldsCells(line)) continue;
     if (number == 1) {
@@ -73,6 +139,7 @@ void AddDataRows(console::Files& files, Form form, Rows& rows) {
     SplitCells(line, junctions, cells);
     rows.Add(cells, true);
   }
+  return number - 1;
 }
 
 // The fields of the table text file (file #5), one per row, to the last one.
@@ -112,7 +179,12 @@ void OpenTable(console::Files& files, const TableId& table) {
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out) {
   Rows rows(out, separator);
-  Reading(DataFileName(table), [&] { AddDataRows(files, form, rows); });
+  const std::string data = DataFileName(table);
+  std::size_t lines = 0;
+  Reading(data, [&] { lines = AddDataRows(files, form, rows, model::LinesNeeded(table, form)); });
+  if (const std::optional<TableFailure> failure =
+          Incomplete(files, data, lines, model::LinesNeeded(table, form)))
+    throw *failure;
   Reading(TextFileName(table), [&] { AddTextRows(files, rows); });
   rows.Flush();
   files.FileCloseAll();
@@ -120,27 +192,22 @@ void WriteOpenTable(console::Files& files, const TableId& table, Form form, char
 
 namespace {
 
-void Tell(const std::string& line) { WriteStandardError("annuario: " + line + "\n"); }
-
-// What went wrong with `file` of the yearbook, in words, with the folder it was looked for in.
-std::string FileProblem(const console::Files& files, int number, const std::string& file) {
-  const std::string where = " nella cartella " + files.Folder();
-  switch (number) {
-    case console::kFileNotFound:
-      return "manca il file " + file + where;
-    case console::kInputPastEnd:
-      return "il file " + file + where + " finisce prima del previsto";
-    case console::kPathAccessError:
-      return "non si riesce ad aprire il file " + file + where;
-    default:
-      return "non si riesce a leggere il file " + file + where + " (errore " +
-             std::to_string(number) + ")";
-  }
+// Reads the table whose files `OpenTable` opened into the model; an empty table data file, or
+// one shorter than its layout needs, fails.
+model::Table ReadOpenTable(console::Files& files, const TableId& table, Form form) {
+  std::vector<std::string> data, text;
+  Reading(DataFileName(table), [&] { data = model::ReadAllLines(files, kTableFile); });
+  if (const std::optional<TableFailure> failure =
+          Incomplete(files, DataFileName(table), data.size(), model::LinesNeeded(table, form)))
+    throw *failure;
+  Reading(TextFileName(table), [&] { text = model::ReadAllLines(files, kTextFile); });
+  files.FileCloseAll();
+  return model::MakeTable(data, text, form);
 }
 
-// `problem` with the hint for a file that was not found, when it may be in another folder.
-std::string Hinted(const std::string& problem, bool not_found) {
-  return not_found ? problem + "; " + std::string(scopes::kOtherFolderHint) : problem;
+// What is told of a table that does not fit the model, and so goes out cell by cell.
+std::string CellByCell(const TableId& table, const model::Misfit& misfit) {
+  return "tabella " + DataFileName(table) + " esportata cella per cella: " + misfit.reason;
 }
 
 // Reads the diocese register into `status`; false, with the reason told, when it cannot.
@@ -166,7 +233,19 @@ std::string NoTable(int code) {
          ") non ha una tabella: " + std::string(TrimBlanks(scopes::NoDataMessage(code)));
 }
 
-int ExportOne(const std::string& name, char separator, console::FileSystem& system) {
+// Writes the table `table` in the long form, its header first, to standard output.
+void WriteLongTable(console::Files& files, const TableId& table, Form form, char separator) {
+  const model::Table read = ReadOpenTable(files, table, form);
+  StandardOutput out;
+  Rows rows(out, separator);
+  AppendLongHeader(rows.Buffer(), separator);
+  AppendLongRows(rows.Buffer(), table, read, separator, [&rows] { rows.Filled(); });
+  rows.Flush();
+  if (read.misfit) Tell(CellByCell(table, *read.misfit));
+}
+
+int ExportOne(const std::string& name, char separator, options::Format format,
+              console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
   if (!table) {
     Tell("--esporta: nessuna tabella si chiama \"" + console::Printable(name) +
@@ -184,17 +263,19 @@ int ExportOne(const std::string& name, char separator, console::FileSystem& syst
     Tell(NoTable(table->code));
     return 2;
   }
-  StandardOutput out;
   try {
     OpenTable(files, *table);
-    WriteOpenTable(files, *table, *form, separator, out);
+    if (format == options::Format::kLong) {
+      WriteLongTable(files, *table, *form, separator);
+    } else {
+      StandardOutput out;
+      WriteOpenTable(files, *table, *form, separator, out);
+    }
   } catch (const TableFailure& failure) {
-    Tell("impossibile esportare " + what + ": " +
-         Hinted(FileProblem(files, failure.number, failure.file), failure.opening));
+    Tell("impossibile esportare " + what + ": " + Problem(files, failure, true));
     return 2;
   } catch (const WriteFailure& failure) {
-    Tell("impossibile scrivere " + what +
-         " sull'uscita standard: " + console::SystemErrorText(failure.error));
+    Tell("impossibile scrivere " + what + " sull'uscita standard: " + Reason(failure));
     return 2;
   }
   return 0;
@@ -235,9 +316,93 @@ class Progress {
   std::size_t width_ = 0;
 };
 
+// Where the tables of "--esporta tutto" go, in one of the forms.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // Writes the table whose files `OpenTable` opened; what does not fit the model, when it is
+  // written cell by cell. Throws `TableFailure` for the table, `WriteFailure` for the folder.
+  virtual std::optional<model::Misfit> Add(console::Files& files, const TableId& table,
+                                           Form form) = 0;
+  // Writes what goes after the tables; throws `WriteFailure`.
+  virtual void Finish() = 0;
+};
+
+// The form of the pages: NOME.csv per table, then the index of the files written.
+class PageFiles : public Sink {
+ public:
+  PageFiles(const std::string& path, char separator) : path_(path), separator_(separator) {
+    if (separator == ';') index_ += kByteOrderMark;
+    AppendIndexHeader(index_, separator);
+  }
+
+  std::optional<model::Misfit> Add(console::Files& files, const TableId& table,
+                                   Form form) override {
+    const std::string name = DataFileName(table) + ".csv";
+    PendingFile out(path_, name);
+    WriteOpenTable(files, table, form, separator_, out);
+    out.Commit();
+    AppendIndexRow(index_, table, name, separator_);
+    return std::nullopt;
+  }
+
+  void Finish() override {
+    PendingFile out(path_, std::string(kIndexName));
+    out.Write(index_);
+    out.Commit();
+  }
+
+ private:
+  std::string path_;
+  char separator_;
+  std::string index_;
+};
+
+// The long form: one file of every table's rows, then its Data Package.
+class LongFile : public Sink {
+ public:
+  LongFile(const std::string& path, char separator)
+      : path_(path),
+        separator_(separator),
+        out_(path, std::string(kLongFileName)),
+        rows_(out_, separator) {
+    AppendLongHeader(rows_.Buffer(), separator);
+  }
+
+  std::optional<model::Misfit> Add(console::Files& files, const TableId& table,
+                                   Form form) override {
+    const model::Table read = ReadOpenTable(files, table, form);
+    AppendLongRows(rows_.Buffer(), table, read, separator_, [this] { rows_.Filled(); });
+    if (table.scope == Scope::kNational) heading_ = read.heading;
+    return read.misfit;
+  }
+
+  void Finish() override {
+    rows_.Flush();
+    out_.Commit();
+    PendingFile package(path_, std::string(kDataPackageName));
+    package.Write(DataPackage(heading_, separator_));
+    package.Commit();
+  }
+
+ private:
+  std::string path_;
+  char separator_;
+  PendingFile out_;
+  Rows rows_;
+  std::string heading_;
+};
+
 int ExportAll(const std::string& folder, const std::string& path, char separator,
-              console::FileSystem& system) {
+              options::Format format, console::FileSystem& system) {
   const std::string what = "le tabelle";
+  if (path.empty()) {
+    // A relative folder, from a start folder that has gone: not one inside the yearbook's.
+    Tell("impossibile scrivere nella cartella " + console::Printable(folder) +
+         ": la cartella da cui è partito il programma non c'è più; si indichi la cartella con il "
+         "suo percorso intero");
+    return 2;
+  }
   // The register first: outside a yearbook's folder nothing is made.
   console::Files files(system);
   std::array<float, scopes::kDiocesi + 1> status{};
@@ -246,7 +411,7 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     MakeFolder(path);
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-         console::SystemErrorText(failure.error));
+         Reason(failure));
     return 2;
   }
   std::vector<std::pair<TableId, Form>> tables;
@@ -257,35 +422,64 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
   int done = 0;
   int failed = 0;
   bool stopped = false;
+  std::vector<std::string> cell_by_cell;  // the tables that do not fit the model
   {
     Progress progress(total);
-    progress.Show(0);
-    for (const auto& [table, form] : tables) {
+    auto folder_failure = [&](const WriteFailure& failure) {
+      // The folder can take no more: the rest would fail the same way.
+      progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
+                    Reason(failure));
+      stopped = true;
+    };
+    std::unique_ptr<Sink> sink;
+    try {
+      if (format == options::Format::kLong)
+        sink = std::make_unique<LongFile>(path, separator);
+      else
+        sink = std::make_unique<PageFiles>(path, separator);
+    } catch (const WriteFailure& failure) {
+      folder_failure(failure);
+    }
+    if (sink) progress.Show(0);
+    for (std::size_t i = 0; sink && i < tables.size(); ++i) {
+      const auto& [table, form] = tables[i];
       const std::string name = DataFileName(table);
       try {
         OpenTable(files, table);
-        PendingFile out(path, name + ".csv");
-        WriteOpenTable(files, table, form, separator, out);
-        out.Commit();
+        if (const std::optional<model::Misfit> misfit = sink->Add(files, table, form)) {
+          progress.Tell(CellByCell(table, *misfit));
+          cell_by_cell.push_back(name);
+        }
         ++done;
       } catch (const TableFailure& failure) {
         ++failed;
-        progress.Tell("tabella " + name +
-                      " non esportata: " + FileProblem(files, failure.number, failure.file));
+        progress.Tell("tabella " + name + " non esportata: " + Problem(files, failure, false));
       } catch (const WriteFailure& failure) {
-        // The folder can take no more: the rest would fail the same way.
-        progress.Tell("impossibile scrivere nella cartella " + console::Printable(folder) + ": " +
-                      console::SystemErrorText(failure.error));
-        stopped = true;
+        folder_failure(failure);
         break;
       }
       progress.Show(done);
     }
+    if (sink && !stopped) {
+      try {
+        sink->Finish();
+      } catch (const WriteFailure& failure) {
+        folder_failure(failure);
+        // The long file goes with its end: none of its tables is there.
+        if (format == options::Format::kLong) done = 0;
+      }
+    }
   }
   files.FileCloseAll();
+  // A long file that stopped half way is not there, nor are the tables it held.
+  if (stopped && format == options::Format::kLong) done = 0;
   std::string summary = "esportate " + std::to_string(done) + " tabelle di " +
                         std::to_string(total) + " nella cartella " + console::Printable(folder);
   if (done < total) summary += "; " + std::to_string(total - done) + " non esportate";
+  if (!cell_by_cell.empty()) {
+    summary += "; " + std::to_string(cell_by_cell.size()) + " cella per cella:";
+    for (const std::string& name : cell_by_cell) summary += " " + name;
+  }
   try {
     StandardOutput().Write(summary + "\n");
   } catch (const WriteFailure&) {
@@ -299,8 +493,8 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
 int Export(const options::Options& options, const std::string& folder_path,
            console::FileSystem& system) {
   if (options.ExportsEveryTable())
-    return ExportAll(options.export_folder, folder_path, options.separator, system);
-  return ExportOne(options.table, options.separator, system);
+    return ExportAll(options.export_folder, folder_path, options.separator, options.format, system);
+  return ExportOne(options.table, options.separator, options.format, system);
 }
 
 }  // namespace csv

@@ -1,9 +1,10 @@
-// `annuario --esporta`: a table of the yearbook as CSV on standard output, or every table as
-// NOME.csv files in a folder, without a terminal. A table's CSV is its heading as the first
-// row, then one row per line that holds cells (rule lines left out) and, where a full table
-// goes from its five value columns to its eight, an empty row; then the fields of its table
-// text file, one per row. UTF-8 with a byte-order mark and ";" between fields, or "," without
-// the mark.
+// `annuario --esporta`: a table of the yearbook as CSV on standard output, or every table into a
+// folder, without a terminal. In the form of the pages a table's CSV is its heading as the
+// first row, then one row per line that holds cells (rule lines left out) and, where a full
+// table goes from its five value columns to its eight, an empty row; then the fields of its
+// table text file, one per row; every table goes into NOME.csv, with the index indice.csv. In
+// the long form (csv/long.h) every table goes into annuario.csv, with its datapackage.json.
+// UTF-8 with a byte-order mark and ";" between fields, or "," without the mark.
 #pragma once
 
 #include <optional>
@@ -35,11 +36,13 @@ int Export(const options::Options& options, const std::string& folder_path,
            console::FileSystem& system);
 
 // A numbered error of one of the files of a table, with the name of that file and whether it
-// came as the file was opened (it may be missing because this is no yearbook's folder).
+// came as the file was opened (it may be missing because this is no yearbook's folder); or,
+// where no number tells it, the problem in words.
 struct TableFailure {
   int number;
   std::string file;
   bool opening = false;
+  std::string words = {};
 };
 
 // Opens the two files of `table` as files #1 and #5; throws `TableFailure` when one cannot be.
@@ -47,7 +50,8 @@ void OpenTable(console::Files& files, const TableId& table);
 
 // Writes the CSV of `table`, whose files `OpenTable` opened, in `form`, to `out`: line by line,
 // through a buffer of a fixed size, then closes the files. Errors of the files go up as
-// `TableFailure`; of `out` as `WriteFailure`.
+// `TableFailure`; of `out` as `WriteFailure`. An empty table data file, or one shorter than its
+// layout needs, fails too, and nothing of it is written.
 void WriteOpenTable(console::Files& files, const TableId& table, Form form, char separator,
                     Output& out);
 

@@ -1,46 +1,19 @@
-// The tables of the yearbook by the names the export takes: a table data file's name (N061,
-// R0616, D06123) or a scope (nazionale, nord, centro, sud, regione:N, diocesi:N), and the list
-// of every table in the order the scope screens offer them.
+// The tables of the yearbook by the names the export takes, and the list of them: the model's,
+// under the export's own names.
 #pragma once
 
-#include <array>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "model/scope.h"
 
 namespace csv {
 
-enum class Scope { kNational, kArea, kRegion, kDiocese };
-
-// One table: its scope and code (0 for the national table; the area, region or diocese code
-// otherwise).
-struct TableId {
-  Scope scope = Scope::kNational;
-  int code = 0;
-  bool operator==(const TableId&) const = default;
-};
-
-// `text` with its ASCII letters in lower case.
-std::string LowerCase(std::string_view text);
-
-// The table that `name` names, letters in either case; nothing for a name that names none.
-std::optional<TableId> ParseTableName(std::string_view name);
-
-// The table data file of `table`: "N061" to "N064", "R061" to "R0616", "D061" to "D06226".
-std::string DataFileName(const TableId& table);
-// The table text file of `table`: "NT061" and so on.
-std::string TextFileName(const TableId& table);
-
-// The national table, the 3 areas, the 16 pastoral regions and the 226 dioceses, in this order.
-std::vector<TableId> EveryScope();
-
-// How the rows of a table are cut: a full table at the viewer's borders (first page and the
-// rest), a short diocese table at its own vertical rules.
-enum class Form { kFull, kShort };
-
-// The form of `table`, the diocese's from its register status (`status`, by code 1 to 226):
-// nothing for a diocese with status 0, which has no table.
-std::optional<Form> FormOf(const TableId& table, const std::array<float, 227>& status);
+using model::DataFileName;
+using model::EveryScope;
+using model::Form;
+using model::FormOf;
+using model::LowerCase;
+using model::ParseTableName;
+using model::Scope;
+using model::TableId;
+using model::TextFileName;
 
 }  // namespace csv

@@ -8,6 +8,7 @@
 
 #include "host/file_system.h"
 #include "host/standard_text.h"
+#include "host/temporary.h"
 
 namespace host {
 
@@ -31,16 +32,19 @@ void StandardOutput::Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, byt
 
 PendingFile::PendingFile(const std::string& folder, const std::string& name)
     : final_(folder + "/" + name) {
-  // Hidden, and apart from any other export running at the same time.
-  temporary_ = folder + "/." + name + "." + std::to_string(getpid()) + ".tmp";
   int error = 0;
-  fd_ = CreateForWriting(temporary_, error);
-  if (fd_ < 0) throw WriteFailure{error};
+  fd_ = CreateTemporary(folder, name, temporary_, error);
+  if (fd_ < 0) throw NoFileIn(folder, error);
 }
 
 PendingFile::~PendingFile() {
+  // No signal closes the descriptor once it is closed here.
+  if (fd_ >= 0 && !temporary_.empty()) RemoveOnSignal(temporary_, -1);
   if (fd_ >= 0) CloseDescriptor(fd_);
-  if (!temporary_.empty()) RemoveFile(temporary_);
+  if (!temporary_.empty()) {
+    RemoveFile(temporary_);
+    KeepOnSignal();
+  }
 }
 
 void PendingFile::Write(std::string_view bytes) { WriteAll(fd_, bytes); }
@@ -48,22 +52,24 @@ void PendingFile::Write(std::string_view bytes) { WriteAll(fd_, bytes); }
 void PendingFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
+  RemoveOnSignal(temporary_, -1);
   if (const int error = CloseDescriptor(fd)) throw WriteFailure{error};
   if (const int error = RenameReplacing(temporary_, final_)) throw WriteFailure{error};
   temporary_.clear();
+  KeepOnSignal();
 }
 
 void MakeFolder(const std::string& folder) {
   const int error = MakeOneFolder(folder);
   if (error == 0 || (error == EEXIST && IsFolder(folder))) return;
-  throw WriteFailure{error};
+  throw NoFolder(folder, error);
 }
 
 std::string AbsolutePath(const std::string& path) {
   if (IsAbsolutePath(path)) return path;
   int error = 0;
   const std::string folder = CurrentFolderPath(error);
-  return (error == 0 ? folder : std::string(".")) + "/" + path;
+  return error == 0 ? folder + "/" + path : std::string();
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

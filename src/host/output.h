@@ -8,9 +8,12 @@
 
 namespace host {
 
-// A write that failed, with the system's error number (`console::SystemErrorText` words it).
+// A write that failed, with the system's error number (`console::SystemErrorText` words it),
+// and the cause in words where the number alone would mislead (a symbolic link to nothing, a
+// folder that takes no new files).
 struct WriteFailure {
   int error;
+  std::string_view words = {};
 };
 
 class Output {
@@ -27,8 +30,10 @@ class StandardOutput : public Output {
 };
 
 // A file being written in `folder` under a temporary name, beside the final `name`: `Commit`
-// gives it its name; a file that is not committed is removed when the object goes, so that no
-// part of a file ever stands under its final name.
+// gives it its name; a file that is not committed is removed when the object goes, or when a
+// Ctrl+C, SIGTERM or SIGHUP ends the program meanwhile, so that no part of a file ever stands
+// under its final name nor stays behind. The temporary name cannot be guessed and is made
+// anew, so that nothing planted in the folder (a symbolic link above all) is ever written.
 class PendingFile : public Output {
  public:
   // Creates the temporary file; throws `WriteFailure` when it cannot.
@@ -51,7 +56,8 @@ class PendingFile : public Output {
 // cannot, or when `folder` is there but is no folder.
 void MakeFolder(const std::string& folder);
 
-// `path` as an absolute path: relative ones are taken from the current directory now.
+// `path` as an absolute path: relative ones are taken from the current directory now; empty
+// for a relative one when the current directory cannot be named (it was removed).
 std::string AbsolutePath(const std::string& path);
 
 // Whether standard error is a terminal.

@@ -33,8 +33,9 @@ constexpr std::string_view kUsage =
     "                      regione:N, diocesi:N; in UTF-8 con il BOM e ';' fra i\n"
     "                      campi (per i fogli di calcolo in italiano)\n"
     "  --esporta tutto CARTELLA\n"
-    "                      scrive ogni tabella in CARTELLA come NOME.csv (la crea\n"
-    "                      se manca)\n"
+    "                      scrive ogni tabella in CARTELLA come NOME.csv, con\n"
+    "                      l'indice indice.csv (la crea se manca); in forma lunga\n"
+    "                      annuario.csv e datapackage.json\n"
     "  --separatore ,      CSV con la virgola (RFC 4180), senza il BOM\n"
     "  --formato NOME      con --esporta, la forma dei file (predefinita la prima):\n";
 

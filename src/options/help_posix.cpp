@@ -25,6 +25,8 @@ std::string_view SystemHelp() {
          "    annuario --esporta diocesi:42 > napoli.csv\n"
          "  ogni tabella in ./tabelle:\n"
          "    annuario --dati /media/annuario --esporta tutto tabelle\n"
+         "  ogni cifra, una per riga, in ./dati/annuario.csv:\n"
+         "    annuario --dati /media/annuario --esporta tutto dati --formato lungo\n"
          "\n";
 }
 

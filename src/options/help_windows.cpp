@@ -25,6 +25,8 @@ std::string_view SystemHelp() {
          "    annuario --esporta diocesi:42 > napoli.csv\n"
          "  ogni tabella in .\\tabelle:\n"
          "    annuario --dati D:\\annuario --esporta tutto tabelle\n"
+         "  ogni cifra, una per riga, in .\\dati\\annuario.csv:\n"
+         "    annuario --dati D:\\annuario --esporta tutto dati --formato lungo\n"
          "  l'annuario di una cartella (anche trascinata sul programma):\n"
          "    annuario D:\\annuario\n"
          "\n";

@@ -25,6 +25,7 @@ enum class Action {
 // The forms of the export that --formato names.
 enum class Format {
   kTables,  // the CSV of the printed page, one file per table
+  kLong,    // one row per figure, every table in one file with its Data Package
 };
 
 struct FormatName {
@@ -36,6 +37,7 @@ struct FormatName {
 // Every format by its name, the default first: a new format is one more line here.
 inline constexpr FormatName kFormats[] = {
     {"tabelle", Format::kTables, "le righe delle tabelle come sulla pagina"},
+    {"lungo", Format::kLong, "una riga per cifra, con il suo Data Package"},
 };
 
 // The value of "--esporta tutto" that exports every table.

@@ -54,6 +54,23 @@ const std::array<std::string_view, kAreas>& AreaNames() {
   return kNames;
 }
 
+int AreaOfRegion(int region) {
+  // NORD: EMILIA ROMAGNA, LIGURIA, LOMBARDIA, PIEMONTE, TRIVENETO; CENTRO: LAZIO, MARCHE,
+  // TOSCANA, UMBRIA; SUD: the others.
+  static constexpr std::array<int, kRegions> kAreaOf = {3, 3, 3, 3, 1, 2, 1, 1,
+                                                        2, 1, 3, 3, 3, 2, 1, 2};
+  return kAreaOf[region - 1];
+}
+
+int RegionOfDiocesi(int code) {
+  // The first diocese code of each region.
+  static constexpr std::array<int, kRegions> kFirstCode = {1,   12,  18,  30,  55,  70,  92,  99,
+                                                           109, 122, 139, 158, 168, 186, 204, 219};
+  int region = 1;
+  while (region < kRegions && kFirstCode[region] <= code) ++region;
+  return region;
+}
+
 std::string DiocesiNameUnfilled(int code) {
   std::string name = DiocesiNameTable()[code - 1];
   name.erase(name.find_last_not_of(' ') + 1);

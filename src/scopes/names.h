@@ -1,6 +1,7 @@
 // The names of the scopes as lists outside the screens: the 16 pastoral regions and the 3 areas
-// with their codes (the same names the region and area screens show), the diocese names without
-// their fill spaces, and the search over diocese names with case and accents folded.
+// with their codes (the same names the region and area screens show), which area each region
+// and which region each diocese belongs to, the diocese names without their fill spaces, and the
+// search over diocese names with case and accents folded.
 #pragma once
 
 #include <array>
@@ -23,6 +24,13 @@ std::string RegionListRow(int row);
 
 // The areas by the code the area screen asks for (index 0 is code 1).
 const std::array<std::string_view, kAreas>& AreaNames();
+
+// The area (1 NORD, 2 CENTRO, 3 SUD) that pastoral region `region` (1 to 16) lies in.
+int AreaOfRegion(int region);
+
+// The pastoral region (1 to 16) of diocese `code` (1 to 226): the dioceses are numbered region
+// by region, in the order of the region codes.
+int RegionOfDiocesi(int code);
 
 // The name of diocese `code` (1 to 226) in code page 437, without the spaces that fill it.
 std::string DiocesiNameUnfilled(int code);

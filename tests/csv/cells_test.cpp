@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/text.h"
 
 namespace {
@@ -148,6 +149,45 @@ TEST(Cells, FieldsAreQuotedWhenTheyHoldTheSeparatorOrAQuote) {
     csv::AppendField(out, c.text, c.separator);
     EXPECT_EQ(out, c.field) << c.text;
   }
+}
+
+TEST(Cells, TextThatBeginsLikeAFormulaIsMarkedAsText) {
+  struct Case {
+    std::string text;  // code page 437, as a table holds it
+    char separator;
+    std::string field;
+  } cases[] = {
+      {"=1+2", ';', "'=1+2"},
+      {"+39 06", ';', "'+39 06"},
+      {"-2+3", ';', "'-2+3"},
+      {"-x", ';', "'-x"},
+      {"@SUM(A1)", ';', "'@SUM(A1)"},
+      {"=HYPERLINK(\"x\";1)", ';', "\"'=HYPERLINK(\"\"x\"\";1)\""},
+      {"=a,b", ',', "\"'=a,b\""},
+      // A tab or a carriage return byte goes out as its glyph, marked all the same.
+      {"\tx", ';', "'○x"},
+      {"\rx", ';', "'♪x"},
+      // Numbers and the symbol alone stay as they are; a sign or "@" inside is harmless.
+      {"-", ';', "-"},
+      {"-12", ';', "-12"},
+      {"-1.204", ';', "-1.204"},
+      {"1204", ';', "1204"},
+      {"a=b", ';', "a=b"},
+      {"(3)+(4)", ';', "(3)+(4)"},
+      {" =x", ';', " =x"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    csv::AppendField(out, c.text, c.separator);
+    EXPECT_EQ(out, c.field) << c.text;
+    std::string utf8;
+    csv::AppendText(utf8, console::Cp437ToUtf8(c.text), c.separator);
+    EXPECT_EQ(utf8, c.field) << "the same in UTF-8: " << c.text;
+  }
+  // A line end inside a UTF-8 field keeps it inside the quotes.
+  std::string out;
+  csv::AppendText(out, "a\r\nb", ';');
+  EXPECT_EQ(out, "\"a\r\nb\"");
 }
 
 TEST(Cells, ARowCleansItsFiguresOnlyWhenAsked) {

@@ -12,6 +12,7 @@
 
 #include "console/files.h"
 #include "console/text.h"
+#include "console/trap.h"
 #include "host/files.h"
 #include "host/output.h"
 #include "program/program.h"
@@ -75,7 +76,8 @@ class ExportTest : public ::testing::Test {
 };
 
 // A full table: the heading, the first page with its five value columns (filled with empty
-// lines, which hold no cells), the change of columns at line 24, the eight value columns.
+// lines, which hold no cells), the change of columns at line 24, the eight value columns, and
+// empty lines to the 83 lines of its layout.
 std::vector<std::string> FullTable() {
   std::vector<std::string> lines = {
       "          TABELLA DI PROVA - Dati NAZIONALI",
@@ -95,6 +97,7 @@ std::vector<std::string> FullTable() {
       Cp437("│ TOTALE              │ 5807 │ 5824 │    - │ 2844 │ 2847 │23148 │11830 │11318 │"));
   lines.push_back(
       Cp437("└─────────────────────┴──────┴──────┴──────┴──────┴──────┴──────┴──────┴──────┘"));
+  lines.resize(83);
   return lines;
 }
 
@@ -134,11 +137,40 @@ TEST_F(ExportTest, AShortTableIsCutAtItsOwnRulesAndHasNoChangeOfColumns) {
   EXPECT_EQ(Export(lines, csv::Form::kShort, ';'), "\xEF\xBB\xBF" + rows + kTextRows);
 }
 
-TEST_F(ExportTest, ATableShorterThanItsLayoutGoesOutAsFarAsItGoes) {
-  const std::vector<std::string> lines = {"TITOLO", Cp437("│ Scuola primaria     │      7   │")};
-  EXPECT_EQ(Export(lines, csv::Form::kFull, ';'),
-            "\xEF\xBB\xBFTITOLO\r\nScuola primaria;7;;;;\r\n" + kTextRows);
-  EXPECT_EQ(Export({}, csv::Form::kFull, ';'), "\xEF\xBB\xBF" + kTextRows);
+TEST_F(ExportTest, AnEmptyTableOrOneShorterThanItsLayoutIsNotWritten) {
+  std::vector<std::string> short_table = FullTable();
+  short_table.resize(82);  // one line short of the national layout's 83
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string words;  // how the words end; empty: the file ends too soon
+  } cases[] = {
+      {"one line short", short_table, ""},
+      {"two lines", {"TITOLO", Cp437("│ Scuola primaria     │      7   │")}, ""},
+      {"empty", {}, " è vuoto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("N061", Lines(c.lines));
+    dir_.Write("NT061", kText);
+    Memory out;
+    csv::OpenTable(files_, kTable);
+    try {
+      csv::WriteOpenTable(files_, kTable, csv::Form::kFull, ';', out);
+      ADD_FAILURE() << "written as if whole";
+    } catch (const csv::TableFailure& failure) {
+      EXPECT_EQ(failure.number, console::kInputPastEnd);
+      EXPECT_EQ(failure.file, "N061");
+      if (c.words.empty()) {
+        EXPECT_EQ(failure.words, "");
+      } else {
+        EXPECT_TRUE(failure.words.starts_with("il file N061 nella cartella ")) << failure.words;
+        EXPECT_TRUE(failure.words.ends_with(c.words)) << failure.words;
+      }
+    }
+    files_.FileCloseAll();
+    EXPECT_EQ(out.text, "") << "nothing of it is written";
+  }
 }
 
 TEST_F(ExportTest, ABigTableGoesOutInWritesOfAFixedSize) {

@@ -50,7 +50,7 @@ class CommandLineTest(E2ECase):
             (["--dati", "data", "--esporta", "tutto", "out", "extra"],
              'annuario: "extra" non è un\'opzione'),
             (["--dati", "data", "--esporta", "tutto", "out", "--formato", "xlsx"],
-             'annuario: --formato: nessun formato si chiama "xlsx" (i formati: tabelle)'),
+             'annuario: --formato: nessun formato si chiama "xlsx" (i formati: tabelle, lungo)'),
             (["--formato", "tabelle"], "annuario: --formato vale solo con --esporta"),
             (["--diocesi", "cava", "--esporta", "N061"],
              "annuario: --diocesi e --esporta non vanno insieme"),

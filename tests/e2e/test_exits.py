@@ -39,6 +39,22 @@ def process_alive(pid: int) -> bool:
     return stat[stat.rfind(")") + 2] != "Z"
 
 
+def loaded_kb(binary: str) -> int:
+    """The size in KB that the segments of the ELF program `binary` take once loaded."""
+    with open(binary, "rb") as f:
+        head = f.read(64)
+        program_headers, = struct.unpack_from("<Q", head, 32)
+        entry_size, entries = struct.unpack_from("<HH", head, 54)
+        f.seek(program_headers)
+        table = f.read(entry_size * entries)
+    loaded = 0
+    for i in range(entries):
+        kind, = struct.unpack_from("<I", table, i * entry_size)
+        if kind == 1:  # PT_LOAD
+            loaded += struct.unpack_from("<Q", table, i * entry_size + 40)[0]  # p_memsz
+    return loaded // 1024
+
+
 class ExitsTest(E2ECase):
     """Each way out, and the terminal it leaves behind."""
 
@@ -429,9 +445,14 @@ class ExitsTest(E2ECase):
                 self.assertRegex(proc.stderr.decode(), r"\Aannuario: impossibile scrivere .*\n\Z")
 
     # Under these limits of the address space (KB) the program starts but cannot build what it
-    # runs on; below them it cannot even be loaded. A sanitizer's shadow memory does not fit
-    # under any of them.
-    MEMORY_LIMITS = [3150, 3000]
+    # runs on; below them it cannot even be loaded. They are the program's loaded size (which
+    # grows with it) and a margin, found with a program of 2662 KB loaded that ran
+    # `--version` from 2980 KB on: 3000 and 3150 KB for it. A sanitizer's shadow memory does
+    # not fit under any of them.
+    MEMORY_MARGINS = [488, 338]
+
+    def memory_limits(self):
+        return [loaded_kb(harness.BINARY) + margin for margin in self.MEMORY_MARGINS]
 
     def skip_under_a_sanitizer(self):
         cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")
@@ -442,7 +463,7 @@ class ExitsTest(E2ECase):
 
     def test_memory_running_out_is_told_in_one_line_once_the_terminal_is_back(self):
         self.skip_under_a_sanitizer()
-        for limit in self.MEMORY_LIMITS:
+        for limit in self.memory_limits():
             with self.subTest(limit):
                 s = self.start(self.data, shell="ulimit -v %d" % limit)
                 self.assert_ended_cleanly(s, 2)
@@ -454,7 +475,7 @@ class ExitsTest(E2ECase):
         # Nothing of the program's screen went out: nothing to leave either, only the modes to
         # put back.
         self.skip_under_a_sanitizer()
-        for limit in self.MEMORY_LIMITS:
+        for limit in self.memory_limits():
             with self.subTest(limit):
                 def limit_memory(kb=limit):
                     resource.setrlimit(resource.RLIMIT_AS, (kb * 1024, kb * 1024))

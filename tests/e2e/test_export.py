@@ -12,7 +12,9 @@ import pty
 import shutil
 import signal
 import subprocess
+import time
 
+import fixtures
 import harness
 from harness import E2ECase
 
@@ -257,7 +259,23 @@ class ExportAllTest(E2ECase):
                          "esportate %d tabelle di %d nella cartella uscita\n"
                          % (len(tables), len(tables)))
         folder = os.path.join(self.tmp, "uscita")
-        self.assertEqual(self.listing(folder), sorted(name + ".csv" for name in tables))
+        self.assertEqual(self.listing(folder),
+                         sorted([name + ".csv" for name in tables] + ["indice.csv"]))
+        # The index: one row per file written, with its scope.
+        with open(os.path.join(folder, "indice.csv"), "rb") as f:
+            index = f.read()
+        self.assertTrue(index.startswith(BOM))
+        rows = rows_of(index[len(BOM):], ";")
+        self.assertEqual(rows[0], ["file", "tabella", "ambito", "codice", "nome", "regione",
+                                   "area"])
+        self.assertEqual([row[1] for row in rows[1:]], tables)
+        for row in (["N061.csv", "N061", "nazionale", "", "Italia", "", ""],
+                    ["N063.csv", "N063", "area", "2", "CENTRO", "", "CENTRO"],
+                    ["R068.csv", "R068", "regione", "8", "LOMBARDIA", "LOMBARDIA", "NORD"],
+                    ["D06106.csv", "D06106", "diocesi", "106", "Milano", "LOMBARDIA", "NORD"],
+                    ["D0649.csv", "D0649", "diocesi", "49", "SS. Trinità Di Cava Dè Tirreni",
+                     "CAMPANIA", "SUD"]):
+            self.assertIn(row, rows)
         for name in ["N061", "N063", "R0610", "D0611", "D06226"]:
             with self.subTest(name):
                 with open(os.path.join(folder, name + ".csv"), "rb") as f:
@@ -265,7 +283,11 @@ class ExportAllTest(E2ECase):
         # Again, with commas, over the files already there.
         proc = export("--esporta", "tutto", folder, "--separatore", ",", cwd=SAMPLE)
         self.assertEqual(proc.returncode, 0, proc.stderr)
-        self.assertEqual(self.listing(folder), sorted(name + ".csv" for name in tables))
+        self.assertEqual(self.listing(folder),
+                         sorted([name + ".csv" for name in tables] + ["indice.csv"]))
+        with open(os.path.join(folder, "indice.csv"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"file,tabella,ambito,codice,nome,regione,area"
+                                                b"\r\nN061.csv,N061,nazionale,,Italia,,\r\n"))
         with open(os.path.join(folder, "N061.csv"), "rb") as f:
             self.assertEqual(f.read(), export("--esporta", "N061", "--separatore", ",",
                                               cwd=SAMPLE).stdout)
@@ -288,7 +310,11 @@ class ExportAllTest(E2ECase):
                          "esportate %d tabelle di %d nella cartella %s; 2 non esportate\n"
                          % (len(tables) - 2, len(tables), folder))
         written = [name + ".csv" for name in tables if name not in ("N063", "D0642")]
-        self.assertEqual(self.listing(folder), sorted(written), "nothing else, no temporary")
+        self.assertEqual(self.listing(folder), sorted(written + ["indice.csv"]),
+                         "nothing else, no temporary")
+        with open(os.path.join(folder, "indice.csv"), "rb") as f:
+            indexed = [row[0] for row in rows_of(f.read()[len(BOM):], ";")[1:]]
+        self.assertEqual(indexed, written, "only the files written")
 
     def test_a_folder_in_the_place_of_a_file_is_told_in_italian(self):
         folder = os.path.join(self.tmp, "out")
@@ -327,3 +353,184 @@ class ExportAllTest(E2ECase):
         self.assertIn("\resportate 120 tabelle di %d…" % total, text)
         self.assertIn("\resportate %d tabelle di %d…" % (total, total), text)
         self.assertTrue(text.endswith("\r"), "the line is taken away at the end: %r" % text[-80:])
+
+
+def sample_copy(case, name="copy"):
+    """A copy of the sample yearbook in the test's folder."""
+    copy = os.path.join(case.tmp, name)
+    shutil.copytree(SAMPLE, copy)
+    return copy
+
+
+def hidden(folder):
+    """The hidden files in `folder`: the temporaries of an export."""
+    return sorted(name for name in os.listdir(folder) if name.startswith("."))
+
+
+class ExportFaultTest(E2ECase):
+    """What the export must never do: pass off an empty or short table as exported, write through
+    a planted link, leave a temporary file behind, hand a spreadsheet a formula, misname a
+    folder's problem."""
+
+    def test_an_empty_or_short_table_is_named_and_not_exported(self):
+        copy = sample_copy(self)
+        with open(os.path.join(copy, "N063"), "wb"):
+            pass  # empty
+        with open(os.path.join(copy, "R065"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        with open(os.path.join(copy, "R065"), "wb") as f:
+            f.write(b"\r\n".join(lines[:82]))  # one line short of the 83 its layout reads
+        with open(os.path.join(copy, "D0611"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        with open(os.path.join(copy, "D0611"), "wb") as f:
+            f.write(b"\r\n".join(lines[:10]) + b"\r\n")  # a short table's 14 lines cut
+        where = os.path.realpath(copy)
+        reasons = {
+            "N063": "il file N063 nella cartella %s è vuoto" % where,
+            "R065": "il file R065 nella cartella %s finisce prima del previsto" % where,
+            "D0611": "il file D0611 nella cartella %s finisce prima del previsto" % where,
+        }
+        tables = sample_tables()
+        for form in ("tabelle", "lungo"):
+            with self.subTest(form=form):
+                folder = os.path.join(self.tmp, "out-" + form)
+                proc = export("--esporta", "tutto", folder, "--formato", form, cwd=copy)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr.decode(), "".join(
+                    "annuario: tabella %s non esportata: %s\n" % (name, reasons[name])
+                    for name in ("N063", "R065", "D0611")))
+                self.assertEqual(proc.stdout.decode(),
+                                 "esportate %d tabelle di %d nella cartella %s; 3 non esportate\n"
+                                 % (len(tables) - 3, len(tables), folder))
+                if form == "tabelle":
+                    self.assertFalse({"N063.csv", "R065.csv", "D0611.csv"} &
+                                     set(os.listdir(folder)))
+                else:
+                    with open(os.path.join(folder, "annuario.csv"), "rb") as f:
+                        named = {row[0] for row in rows_of(f.read()[len(BOM):], ";")[1:]}
+                    self.assertEqual(named, set(tables) - {"N063", "R065", "D0611"})
+                for name in reasons:
+                    one = export("--esporta", name, "--formato", form, cwd=copy)
+                    self.assertEqual((one.returncode, one.stdout), (2, b""), name)
+                    self.assertEqual(one.stderr.decode(), "annuario: impossibile esportare la "
+                                     "tabella %s: %s\n" % (name, reasons[name]))
+
+    def test_a_link_planted_at_a_temporary_name_is_never_followed(self):
+        folder = self.folder("out")
+        victim = os.path.join(self.tmp, "victim")
+        with open(victim, "wb") as f:
+            f.write(b"not to be touched")
+        # The program's own process number is the shell's, which it replaces: every name the
+        # temporaries could be guessed by is a link to the victim before it starts.
+        names = [name + ".csv" for name in sample_tables()] + ["indice.csv", "annuario.csv",
+                                                                 "datapackage.json"]
+        plant = "; ".join('ln -s "$VICTIM" "$OUT/.%s.$$.tmp"' % name for name in names)
+        for form in ("tabelle", "lungo"):
+            with self.subTest(form=form):
+                proc = subprocess.run(
+                    ["sh", "-c", plant + '; exec "$BINARY" --esporta tutto "$OUT" --formato ' +
+                     form], cwd=SAMPLE, stdin=subprocess.DEVNULL, capture_output=True,
+                    timeout=20, env=dict(os.environ, VICTIM=victim, OUT=folder,
+                                         BINARY=harness.BINARY))
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                with open(victim, "rb") as f:
+                    self.assertEqual(f.read(), b"not to be touched")
+                links = hidden(folder)
+                self.assertEqual(len(links), len(names), "the links are left as they were")
+                self.assertTrue(all(os.path.islink(os.path.join(folder, name))
+                                    for name in links))
+                for name in links:
+                    os.remove(os.path.join(folder, name))
+
+    def test_a_signal_during_an_export_takes_its_temporary_file_away(self):
+        copy = sample_copy(self)
+        os.remove(os.path.join(copy, "D06106"))
+        writer = fixtures.silent_fifo(os.path.join(copy, "D06106"))  # the export waits there
+        self.addCleanup(os.close, writer)
+        for form, sig in (("tabelle", signal.SIGINT), ("lungo", signal.SIGTERM),
+                          ("tabelle", signal.SIGHUP)):
+            with self.subTest(form=form, signal=sig):
+                folder = self.folder("out-%s-%d" % (form, sig))
+                proc = subprocess.Popen([harness.BINARY, "--esporta", "tutto", folder,
+                                         "--formato", form], cwd=copy,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+                # The temporary file of the table it waits for, or of the long file.
+                waiting = ".annuario.csv." if form == "lungo" else ".D06106.csv."
+                try:
+                    deadline = time.monotonic() + 10
+                    while (not any(name.startswith(waiting) for name in hidden(folder)) and
+                           time.monotonic() < deadline):
+                        time.sleep(0.01)
+                    self.assertTrue(hidden(folder), "the export is under way")
+                    proc.send_signal(sig)
+                    self.assertEqual(proc.wait(timeout=10), -sig, "it ends as by the signal")
+                finally:
+                    proc.kill()
+                    proc.wait()
+                self.assertEqual(hidden(folder), [], "no temporary file stays")
+
+    def test_text_that_begins_like_a_formula_reaches_no_spreadsheet_as_one(self):
+        copy = sample_copy(self)
+        path = os.path.join(copy, "N061")
+        with open(path, "rb") as f:
+            lines = f.read().decode("cp437").split("\r\n")
+        lines[0] = "=HYPERLINK(\"http://x\")"
+        lines[6] = "│" + " =1+2".ljust(21) + lines[6][22:]
+        lines[10] = "│" + " @SUM(A1)".ljust(21) + lines[10][22:]
+        lines[14] = "│" + " +39 06".ljust(21) + lines[14][22:]
+        lines[18] = "│" + " -2+3".ljust(21) + lines[18][22:]
+        lines[24] = lines[24][:23] + "=A1".center(6) + lines[24][29:]
+        with open(path, "wb") as f:
+            f.write("\r\n".join(lines).encode("cp437"))
+        pages = export("--esporta", "N061", "--separatore", ",", cwd=copy)
+        self.assertEqual(pages.returncode, 0, pages.stderr)
+        rows = rows_of(pages.stdout, ",")
+        self.assertEqual(rows[0], ["'=HYPERLINK(\"http://x\")"])
+        self.assertEqual([rows[k][0] for k in (4, 7, 10, 13)],
+                         ["'=1+2", "'@SUM(A1)", "'+39 06", "'-2+3"])
+        self.assertEqual(rows[18][1], "'=A1")
+        self.assertEqual(rows[4][1:], ["1204", "4161", "44984", "44238", "89222"])
+        self.assertEqual(rows[21][4:6], ["", ""], "the symbol - is a cell without figure")
+        long = export("--esporta", "N061", "--formato", "lungo", cwd=copy)
+        self.assertEqual(long.returncode, 0, long.stderr)
+        records = rows_of(long.stdout[len(BOM):], ";")
+        labels = {record[8] for record in records[1:]}
+        self.assertTrue({"'=1+2", "'@SUM(A1)", "'+39 06", "'-2+3"} <= labels, labels)
+        self.assertIn("'=A1 anno (1)", {record[11] for record in records[1:]})
+        symbols = {record[13] for record in records[1:]}
+        self.assertEqual(symbols, {"", "-"}, "a lone - stays as it is")
+
+    def test_a_folder_that_cannot_take_the_files_is_told_as_it_is(self):
+        dangling = os.path.join(self.tmp, "dangling")
+        os.symlink(os.path.join(self.tmp, "nowhere"), dangling)
+        loop = os.path.join(self.tmp, "loop")
+        os.symlink(loop, loop)
+        cases = [
+            ("/proc", "la cartella non accetta nuovi file"),
+            ("/proc/annuario", "la cartella che dovrebbe contenerla non ne accetta di nuove"),
+            (dangling, "è un collegamento simbolico che porta a qualcosa che non esiste"),
+            (loop, "troppi collegamenti simbolici (probabilmente un anello)"),
+        ]
+        for folder, reason in cases:
+            with self.subTest(folder):
+                proc = export("--esporta", "tutto", folder, cwd=SAMPLE)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr.decode().splitlines()[0],
+                                 "annuario: impossibile scrivere nella cartella %s: %s"
+                                 % (folder, reason))
+        self.assertFalse(os.path.lexists(os.path.join(self.tmp, "nowhere")))
+
+    def test_a_relative_folder_from_a_start_folder_that_has_gone_is_refused(self):
+        copy = sample_copy(self)
+        gone = self.folder("gone")
+        proc = subprocess.run(["sh", "-c", 'cd "$GONE" && rmdir "$GONE" && exec "$BINARY" '
+                               '--dati "$DATA" --esporta tutto uscita'], capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=20,
+                              env=dict(os.environ, GONE=gone, DATA=copy, BINARY=harness.BINARY))
+        self.assertEqual(proc.returncode, 2)
+        self.assertEqual(proc.stderr.decode(), "annuario: impossibile scrivere nella cartella "
+                         "uscita: la cartella da cui è partito il programma non c'è più; si "
+                         "indichi la cartella con il suo percorso intero\n")
+        self.assertFalse(os.path.exists(os.path.join(copy, "uscita")),
+                         "nothing made inside the yearbook's folder")

@@ -528,6 +528,9 @@ class LeggimiTest(WindowsCase):
         "annuario --diocesi roma",
         "annuario --help",
         "set ANNUARIO_CONSOLE=celle",
+        "annuario --esporta diocesi:42 > napoli.csv",
+        "annuario --esporta tutto C:\\tabelle",
+        "annuario --esporta tutto C:\\dati --formato lungo",
         "set ANNUARIO_PRINTER=@Stampante ufficio",
         "set ANNUARIO_PRINTER=C:\\stampe\\ultima.txt",
         "annuario",
@@ -566,6 +569,22 @@ class LeggimiTest(WindowsCase):
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
             self.assertEqual(done.returncode, 0, args)
             self.assertTrue(done.stdout.endswith(b"\n") and len(done.stdout) > 20, done.stdout)
+
+    def test_the_exports(self):
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        tables, data = self.drive_c("tabelle"), self.drive_c("dati")
+        run = dict(cwd=self.yearbook, timeout=120, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42"], **run)
+        self.assertEqual((one.returncode, one.stderr), (0, b""))
+        self.assertTrue(one.stdout.startswith(b"\xef\xbb\xbfANNUARIO 2006"), one.stdout[:80])
+        for args, folder, names in ((["C:\\tabelle"], tables, 239),
+                                    (["C:\\dati", "--formato", "lungo"], data, 2)):
+            done = subprocess.run([WINE_RUN, exe, "--esporta", "tutto"] + args, **run)
+            self.assertEqual((done.returncode, done.stderr), (0, b""), args)
+            self.assertEqual(len(os.listdir(folder)), names, args)
+        self.assertEqual(sorted(os.listdir(data)), ["annuario.csv", "datapackage.json"])
+        self.assertIn("indice.csv", os.listdir(tables))
 
     def test_the_cells_forced(self):
         windows = self.start_windows(environment={"ANNUARIO_CONSOLE": "celle"})
@@ -620,19 +639,37 @@ class CommandLineTest(WindowsCase):
 
     def test_an_export_is_the_linux_export(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
+        # Each form into a folder of its own, and one table of the long form on standard output.
+        runs = (("tabelle", ["--esporta", "tutto", "tabelle"]),
+                ("lungo", ["--esporta", "tutto", "lungo", "--formato", "lungo"]),
+                ("virgole", ["--esporta", "tutto", "virgole", "--formato", "lungo",
+                             "--separatore", ","]))
         for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
             folder = self.folder("export-" + name)
-            done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "tutto", "tabelle"],
-                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, timeout=120)
-            self.assertEqual(done.returncode, 0, done.stderr)
-        tables = sorted(os.listdir(os.path.join(self.tmp, "export-linux", "tabelle")))
-        self.assertEqual(sorted(os.listdir(os.path.join(self.tmp, "export-windows", "tabelle"))),
-                         tables)
-        for table in tables:
-            with open(os.path.join(self.tmp, "export-linux", "tabelle", table), "rb") as a, \
-                    open(os.path.join(self.tmp, "export-windows", "tabelle", table), "rb") as b:
-                self.assertEqual(b.read(), a.read(), table)
+            for _, args in runs:
+                done = subprocess.run(run + ["--dati", self.yearbook] + args, cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+            one = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "diocesi:49",
+                                        "--formato", "lungo"], cwd=folder,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual(one.returncode, 0, one.stderr)
+            with open(os.path.join(folder, "D0649-lungo.csv"), "wb") as f:
+                f.write(one.stdout)
+        for form, _ in runs:
+            linux = os.path.join(self.tmp, "export-linux", form)
+            windows = os.path.join(self.tmp, "export-windows", form)
+            files = sorted(os.listdir(linux))
+            self.assertEqual(sorted(os.listdir(windows)), files, form)
+            for name in files:
+                with open(os.path.join(linux, name), "rb") as a, \
+                        open(os.path.join(windows, name), "rb") as b:
+                    self.assertEqual(b.read(), a.read(), os.path.join(form, name))
+        with open(os.path.join(self.tmp, "export-linux", "D0649-lungo.csv"), "rb") as a, \
+                open(os.path.join(self.tmp, "export-windows", "D0649-lungo.csv"), "rb") as b:
+            self.assertEqual(b.read(), a.read(), "one table of the long form")
 
     def test_version_and_help(self):
         exe = os.path.join(self.yearbook, "annuario.exe")

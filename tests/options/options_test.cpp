@@ -153,9 +153,10 @@ TEST(Options, WrongArgumentListsAreRefusedNamingTheWord) {
        "--separatore vuole ; oppure , (per esempio --separatore ,)"},
       {{"--esporta", "N061", "--separatore", "|"},
        "--separatore vuole ; oppure , (per esempio --separatore ,)"},
-      {{"--esporta", "N061", "--formato"}, "--formato vuole il nome di un formato (tabelle)"},
+      {{"--esporta", "N061", "--formato"},
+       "--formato vuole il nome di un formato (tabelle, lungo)"},
       {{"--esporta", "N061", "--formato", "xlsx"},
-       "--formato: nessun formato si chiama \"xlsx\" (i formati: tabelle)"},
+       "--formato: nessun formato si chiama \"xlsx\" (i formati: tabelle, lungo)"},
       // Options that do not go together.
       {{"--separatore", ","}, "--separatore vale solo con --esporta"},
       {{"--formato", "tabelle"}, "--formato vale solo con --esporta"},

@@ -1,12 +1,14 @@
-// Table names both ways: from what the user types to the two files, and the whole list.
-#include "csv/tables.h"
+// Table names both ways, from what the user types to the two files, the whole list, and what
+// each table's scope is called.
+#include "model/scope.h"
 
 #include <charconv>
 
+#include "console/cp437.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 
-namespace csv {
+namespace model {
 
 namespace {
 
@@ -102,4 +104,45 @@ std::optional<Form> FormOf(const TableId& table, const std::array<float, 227>& s
   return status[table.code] == 2 ? Form::kShort : Form::kFull;
 }
 
-}  // namespace csv
+std::size_t LinesNeeded(const TableId& table, Form form) {
+  if (form == Form::kShort) return 14;
+  return table.scope == Scope::kNational || table.scope == Scope::kRegion ? 83 : 84;
+}
+
+ScopeInfo DescribeScope(const TableId& table) {
+  ScopeInfo info;
+  auto set_area = [&](int area) {
+    info.area_code = area;
+    info.area = scopes::AreaNames()[area - 1];
+  };
+  auto set_region = [&](int region) {
+    info.region_code = region;
+    info.region = scopes::RegionNames()[region - 1];
+    set_area(scopes::AreaOfRegion(region));
+  };
+  if (table.scope != Scope::kNational) info.code = std::to_string(table.code);
+  switch (table.scope) {
+    case Scope::kNational:
+      info.kind = "nazionale";
+      info.name = "Italia";
+      break;
+    case Scope::kArea:
+      info.kind = "area";
+      set_area(table.code);
+      info.name = info.area;
+      break;
+    case Scope::kRegion:
+      info.kind = "regione";
+      set_region(table.code);
+      info.name = info.region;
+      break;
+    case Scope::kDiocese:
+      info.kind = "diocesi";
+      set_region(scopes::RegionOfDiocesi(table.code));
+      info.name = console::Cp437ToUtf8(scopes::DiocesiNameUnfilled(table.code));
+      break;
+  }
+  return info;
+}
+
+}  // namespace model
