@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/printer_device.h"
+#include "console/printer_pages.h"
 #include "console/printer_utf8.h"
 #include "host/printout_report.h"
 #include "host/windows_printer_choice.h"
