@@ -54,6 +54,8 @@ std::vector<PrintedPage> LayOutPages(std::string_view printout, int lines_per_pa
   const std::size_t most = static_cast<std::size_t>(std::max(1, lines_per_page));
   const std::vector<std::string> lines = PrintedLines(printout);
   std::vector<std::size_t> starts = openings ? openings(lines) : std::vector<std::size_t>{};
+  // The lines before the first block (the table's heading) go with it.
+  if (!starts.empty()) starts.erase(starts.begin());
   starts.push_back(lines.size());
   auto next_start = starts.begin();
   std::vector<PrintedPage> pages;

@@ -54,9 +54,9 @@ using BlockOpenings = std::function<std::vector<std::size_t>(std::span<const std
 
 // The pages of `printout`: its printed lines, every byte shown as its code page 437 glyph, at
 // most `lines_per_page` on a page, a form feed ending the page. A block (from one of
-// `openings`' lines to the next, or to the end) that fits on a page but not on what is left of
-// the current one begins the next page; a block longer than a page goes on where the page
-// fills. An empty printout has no page.
+// `openings`' lines to the next, or to the end; the first from the printout's first line) that
+// fits on a page but not on what is left of the current one begins the next page; a block
+// longer than a page goes on where the page fills. An empty printout has no page.
 std::vector<PrintedPage> LayOutPages(std::string_view printout, int lines_per_page,
                                      const BlockOpenings& openings = {});
 

@@ -111,8 +111,13 @@ TEST(PrinterPages, PagesBreakBetweenBlocks) {
            Case{"a block at the top of a page stays",
                 six,
                 3,
-                {3},
+                {0, 3},
                 {{"1", "2", "3"}, {"4", "5", "6"}}},
+           Case{"the heading stays with the first block",
+                six,
+                4,
+                {2},
+                {{"1", "2", "3", "4"}, {"5", "6"}}},
            Case{"a block longer than a page goes on",
                 six,
                 3,
@@ -136,7 +141,7 @@ TEST(PrinterPages, PagesBreakBetweenBlocks) {
            Case{"a form feed ends the block",
                 "1\r\n2\r\n3\r\n\f4\r\n",
                 4,
-                {1},
+                {0, 1},
                 {{"1", "2", "3"}, {"4"}}},
        }) {
     EXPECT_EQ(Pages(c.printout, c.lines_per_page, c.openings), c.pages) << c.name;
