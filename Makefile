@@ -24,34 +24,47 @@ run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target annuario
 	$(BUILD)/annuario --dati data
 
+# ctest shows the output of a failed test only; the skipped ones are named after it, with their
+# reasons, from the run's report (TEST_REPORT).
+TEST_REPORT = --output-junit Testing/report.xml --test-output-size-passed 10000000
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(TEST_REPORT) || \
+	  status=$$?; python3 -B tools/skipped_tests.py $(BUILD)/Testing/report.xml; exit $$status
 
 asan:
 	$(MAKE) test BUILD=build-asan \
 	  CMAKE_FLAGS="-DANNUARIO_SANITIZE=ON -DANNUARIO_BENCHMARKS=OFF $(CMAKE_FLAGS)"
 
-# Builds what is installed (the program and its manual pages) and installs it, the program
-# stripped, with the sample yearbook; DESTDIR stages the tree under another root. Build first
-# as yourself (`make`), then `sudo make install`: nothing is then built as root in your tree.
+# Builds what is installed (the program and its manual pages, nothing else) and installs it,
+# the program stripped, with the sample yearbook; DESTDIR stages the tree under another root.
+# Build first as yourself (`make`), then `sudo make install`: nothing is then built as root in
+# your tree.
 PREFIX ?= /usr/local
 install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target annuario annuario_manuals
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# Takes back what `make install` put with the same PREFIX and DESTDIR: the list of files is
-# that of an install of this build into a scratch folder; then the sample's folders, once empty.
-uninstall: $(BUILD)/CMakeCache.txt
-	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
-	  DESTDIR=$$scratch cmake --install $(BUILD) --prefix $(PREFIX) >/dev/null && \
-	  (cd "$$scratch" && find . ! -type d) | sed 's|^\./|/|' | while read -r file; do \
-	    if [ -e "$(DESTDIR)$$file" ] || [ -L "$(DESTDIR)$$file" ]; then \
-	      echo "-- Removing: $(DESTDIR)$$file"; rm -f "$(DESTDIR)$$file" || exit 1; \
-	    fi; \
-	  done && \
-	  for dir in esempio ""; do \
-	    rmdir "$(DESTDIR)$(PREFIX)/share/annuario/$$dir" 2>/dev/null || true; \
-	  done
+# Takes back what the last install from $(BUILD) put, given the same DESTDIR: each file of
+# CMake's list of what it installed ($(BUILD)/install_manifest.txt), then each folder that the
+# install had to make ($(BUILD)/install_folders.txt) that is now empty; folders that were there
+# before stay, and so does anything of someone else's.
+uninstall:
+	@manifest=$(BUILD)/install_manifest.txt; made=$(BUILD)/install_folders.txt; \
+	if [ ! -f "$$manifest" ]; then \
+	  echo "make uninstall: no $$manifest: nothing installed from $(BUILD) to take back" >&2; \
+	  exit 1; \
+	fi; \
+	while IFS= read -r file || [ -n "$$file" ]; do \
+	  if [ -e "$(DESTDIR)$$file" ] || [ -L "$(DESTDIR)$$file" ]; then \
+	    echo "-- Removing: $(DESTDIR)$$file"; rm -f "$(DESTDIR)$$file" || exit 1; \
+	  fi; \
+	done <"$$manifest"; \
+	if [ -f "$$made" ]; then \
+	  sort -r "$$made" | while IFS= read -r dir; do \
+	    [ -z "$$dir" ] || rmdir "$(DESTDIR)$$dir" 2>/dev/null || true; \
+	  done; \
+	fi; \
+	rm -f "$$manifest" "$$made"
 
 # The Debian package, $(BUILD)/annuario_VERSION_ARCH.deb, from a build of its own in
 # $(BUILD)/package: the program linked with the system's shared libraries and built with

@@ -24,22 +24,9 @@ fi
 "${ANNUARIO_WINE:-/usr/lib/wine/wine64}" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
 status=0
-# A test that fails is run once more: under Wine a test process now and then ends at once
-# without a line of output (seen once in about ten runs of the suite; the same tests run
-# natively in `make test` and `make asan` without a second chance). Each one that passed only
-# on its second run is named.
-log="$build/Testing/windows-tests.log"
-failed="$build/Testing/windows-tests.failed"
-mkdir -p "$build/Testing"
-rm -f "$failed"
-{ (cd "$build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2) || : >"$failed"; } 2>&1 |
-  tee "$log"
-[ ! -e "$failed" ] || status=1
-for name in $(sed -nE 's/^[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+\*\*\*Failed.*/\1/p' "$log"); do
-  if grep -qE "^ +Test +#[0-9]+: $name \.+ +Passed" "$log"; then
-    echo "windows-tests: passed only on its second run under Wine: $name"
-  fi
-done
+(cd "$build" && ctest --output-on-failure -j "$jobs" --output-junit Testing/report.xml \
+  --test-output-size-passed 10000000) || status=1
+python3 -B "$here/tools/skipped_tests.py" "$build/Testing/report.xml"
 python3 -B "$here/tests/e2e/run_e2e.py" --binary "$build/annuario.exe" --windows "$linux" \
   || status=1
 exit $status

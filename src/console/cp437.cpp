@@ -97,6 +97,10 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {
+  // Printable ASCII is its own glyph: most texts (a table's figures above all) are nothing else.
+  bool ascii = true;
+  for (char b : bytes) ascii = ascii && b >= 0x20 && b < 0x7F;
+  if (ascii) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() * 3);
   for (char b : bytes) AppendUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(b)), out);

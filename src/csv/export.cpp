@@ -18,6 +18,7 @@
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
+#include "web/site.h"
 
 namespace csv {
 
@@ -244,6 +245,13 @@ void WriteLongTable(console::Files& files, const TableId& table, Form form, char
   if (read.misfit) Tell(CellByCell(table, *read.misfit));
 }
 
+// The web page of the table whose files `OpenTable` opened, standing alone, on standard output.
+void WritePage(console::Files& files, const TableId& table, Form form) {
+  web::Entry entry{table, model::DescribeScope(table), ReadOpenTable(files, table, form), ""};
+  StandardOutput().Write(web::TablePage(entry, web::Standing::kAlone));
+  if (entry.table->misfit) Tell(CellByCell(table, *entry.table->misfit));
+}
+
 int ExportOne(const std::string& name, char separator, options::Format format,
               console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
@@ -255,6 +263,12 @@ int ExportOne(const std::string& name, char separator, options::Format format,
     return 2;
   }
   const std::string what = "la tabella " + DataFileName(*table);
+  if (format == options::Format::kHtml && StandardOutputIsTerminal()) {
+    Tell("--esporta " + console::Printable(name) +
+         " --formato html scrive la pagina sull'uscita standard, che qui è il terminale: la si "
+         "mandi in un file (per esempio > pagina.html)");
+    return 2;
+  }
   console::Files files(system);
   std::array<float, scopes::kDiocesi + 1> status{};
   if (table->scope == Scope::kDiocese && !ReadStatus(files, status, what)) return 2;
@@ -267,6 +281,8 @@ int ExportOne(const std::string& name, char separator, options::Format format,
     OpenTable(files, *table);
     if (format == options::Format::kLong) {
       WriteLongTable(files, *table, *form, separator);
+    } else if (format == options::Format::kHtml) {
+      WritePage(files, *table, *form);
     } else {
       StandardOutput out;
       WriteOpenTable(files, *table, *form, separator, out);
@@ -393,6 +409,55 @@ class LongFile : public Sink {
   std::string heading_;
 };
 
+// The web edition: a page per table as it is read, then the index, the comparisons, the
+// stylesheet and the script. The tables are kept for the comparisons.
+class Site : public Sink {
+ public:
+  Site(const std::string& path, const std::array<float, scopes::kDiocesi + 1>& status)
+      : path_(path), status_(status) {}
+
+  std::optional<model::Misfit> Add(console::Files& files, const TableId& table,
+                                   Form form) override {
+    web::Entry entry{table, model::DescribeScope(table), ReadOpenTable(files, table, form), ""};
+    Write(web::PageName(table), web::TablePage(entry, web::Standing::kInSite));
+    const std::optional<model::Misfit> misfit = entry.table->misfit;
+    entries_.push_back(std::move(entry));
+    return misfit;
+  }
+
+  void Finish() override {
+    // Every scope in the order of the index, a diocese without a table with the reason its
+    // screen gives, a table that could not be read without one.
+    std::vector<web::Entry> all;
+    std::size_t next = 0;
+    for (const TableId& table : EveryScope()) {
+      if (next < entries_.size() && entries_[next].id == table) {
+        all.push_back(std::move(entries_[next++]));
+        continue;
+      }
+      web::Entry missing{table, model::DescribeScope(table), std::nullopt, ""};
+      missing.missing = FormOf(table, status_) ? "tabella non esportata"
+                                               : std::string(scopes::NoDataMessage(table.code));
+      all.push_back(std::move(missing));
+    }
+    Write(std::string(web::kStylesheet), web::StylesheetText());
+    Write(std::string(web::kScript), web::ScriptText());
+    Write(std::string(web::kComparisonsPage), web::ComparisonsPage(all));
+    Write(std::string(web::kIndexPage), web::IndexPage(all));
+  }
+
+ private:
+  void Write(const std::string& name, std::string_view text) {
+    PendingFile out(path_, name);
+    out.Write(text);
+    out.Commit();
+  }
+
+  std::string path_;
+  const std::array<float, scopes::kDiocesi + 1>& status_;
+  std::vector<web::Entry> entries_;
+};
+
 int ExportAll(const std::string& folder, const std::string& path, char separator,
               options::Format format, console::FileSystem& system) {
   const std::string what = "le tabelle";
@@ -435,6 +500,8 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     try {
       if (format == options::Format::kLong)
         sink = std::make_unique<LongFile>(path, separator);
+      else if (format == options::Format::kHtml)
+        sink = std::make_unique<Site>(path, status);
       else
         sink = std::make_unique<PageFiles>(path, separator);
     } catch (const WriteFailure& failure) {

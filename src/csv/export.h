@@ -24,6 +24,7 @@ using host::MakeFolder;
 using host::Output;
 using host::PendingFile;
 using host::StandardErrorIsTerminal;
+using host::StandardOutputIsTerminal;
 using host::StandardOutput;
 using host::WriteFailure;
 using host::WriteStandardError;

@@ -73,6 +73,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void WriteStandardError(std::string_view text) {
   WriteText(kStandardError, text);  // nowhere left to tell it when that fails

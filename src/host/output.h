@@ -62,6 +62,8 @@ std::string AbsolutePath(const std::string& path);
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();
+// Whether standard output is a terminal.
+bool StandardOutputIsTerminal();
 
 // Writes `text` on standard error as it is.
 void WriteStandardError(std::string_view text);

@@ -27,6 +27,8 @@ std::string_view SystemHelp() {
          "    annuario --dati D:\\annuario --esporta tutto tabelle\n"
          "  ogni cifra, una per riga, in .\\dati\\annuario.csv:\n"
          "    annuario --dati D:\\annuario --esporta tutto dati --formato lungo\n"
+         "  l'annuario come sito web da aprire nel browser, in .\\sito\\index.html:\n"
+         "    annuario --dati D:\\annuario --esporta tutto sito --formato html\n"
          "  l'annuario di una cartella (anche trascinata sul programma):\n"
          "    annuario D:\\annuario\n"
          "\n";

@@ -26,6 +26,7 @@ enum class Action {
 enum class Format {
   kTables,  // the CSV of the printed page, one file per table
   kLong,    // one row per figure, every table in one file with its Data Package
+  kHtml,    // the yearbook as a static web site, or one table's page
 };
 
 struct FormatName {
@@ -38,6 +39,7 @@ struct FormatName {
 inline constexpr FormatName kFormats[] = {
     {"tabelle", Format::kTables, "le righe delle tabelle come sulla pagina"},
     {"lungo", Format::kLong, "una riga per cifra, con il suo Data Package"},
+    {"html", Format::kHtml, "un sito web: indice, tabelle e confronti"},
 };
 
 // The value of "--esporta tutto" that exports every table.

@@ -72,8 +72,20 @@ def without_test_libraries(source: str, _build: str):
 
 
 def test_names(_source: str, build: str):
-    """Lists this build's tests and fails on a name that holds a printed parameter value."""
-    listing = run(["ctest", "-N"], cwd=build).stdout
+    """Lists this build's tests and fails on a name that holds a printed parameter value. The
+    listing is made from a scratch copy of the build's test files (CTestTestfile.cmake in each
+    folder), since every ctest run rewrites the log of the folder it runs in, Testing/, and the
+    ctest run that runs this check writes the build's own."""
+    tmp = tempfile.mkdtemp(prefix="annuario-names-")
+    try:
+        for folder, _, names in os.walk(build):
+            if "CTestTestfile.cmake" in names:
+                copy = os.path.join(tmp, os.path.relpath(folder, build))
+                os.makedirs(copy, exist_ok=True)
+                shutil.copy(os.path.join(folder, "CTestTestfile.cmake"), copy)
+        listing = run(["ctest", "-N"], cwd=tmp).stdout
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
     names = re.findall(r"^\s*Test\s+#\d+: (.*)$", listing, re.M)
     if not names:
         raise CheckFailed("ctest -N lists no tests:\n" + listing)

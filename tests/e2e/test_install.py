@@ -66,12 +66,41 @@ def files_under(root: str) -> list:
     return sorted(found)
 
 
+def folders_under(root: str) -> list:
+    """Returns the paths, from `root`, of the folders under it."""
+    return sorted(os.path.relpath(folder, root) for folder, _, _ in os.walk(root)
+                  if folder != root)
+
+
+# What the build keeps of its last install, for `make uninstall`.
+INSTALL_RECORDS = ("install_manifest.txt", "install_folders.txt")
+
+
+def keep_install_records(case: unittest.TestCase, build: str):
+    """Puts the build's record of its last install back as it is now once `case` ends, so that
+    the test's installs do not take the place of the user's own for `make uninstall`."""
+    for name in INSTALL_RECORDS:
+        path = os.path.join(build, name)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                kept = f.read()
+
+            def put_back(path=path, kept=kept):
+                with open(path, "wb") as f:
+                    f.write(kept)
+
+            case.addCleanup(put_back)
+        else:
+            case.addCleanup(lambda path=path: os.path.exists(path) and os.remove(path))
+
+
 class InstallTest(E2ECase):
     """One staged install, looked at from every side."""
 
     def setUp(self):
         super().setUp()
         self.build = build_of_program(self)
+        keep_install_records(self, self.build)
         if shutil.which("groff") is None:
             harness.missing_part(self, "groff is missing (Debian package groff-base)")
         self.stage = self.folder("stage")
@@ -150,8 +179,11 @@ class UninstallTest(E2ECase):
 
     def test_uninstall_takes_back_what_install_put(self):
         build = build_of_program(self)
+        keep_install_records(self, build)
         stage = self.folder("stage")
         settings = ("DESTDIR=" + stage, "PREFIX=/opt/ann")
+        # A folder that was there before the install, empty, stays after the uninstall.
+        os.makedirs(os.path.join(stage, "opt", "ann", "share", "man"))
         make(self, build, "install", *settings)
         installed = files_under(stage)
         self.assertIn("opt/ann/bin/annuario", installed)
@@ -162,14 +194,17 @@ class UninstallTest(E2ECase):
                 text = f.read()
             self.assertEqual([l for l in text.splitlines() if "/usr/local" in l], [], page)
             self.assertIn("/opt/ann/share/annuario/esempio", text, page)
-        # A file of someone else's in a folder the install shares stays.
+        # A file of someone else's in a folder the install made stays, and so does that folder.
         other = os.path.join(stage, "opt", "ann", "bin", "other")
         with open(other, "w") as f:
             f.write("not annuario's\n")
 
         make(self, build, "uninstall", *settings)
         self.assertEqual(files_under(stage), ["opt/ann/bin/other"])
-        self.assertFalse(os.path.exists(os.path.join(stage, "opt", "ann", "share", "annuario")))
+        self.assertEqual(folders_under(stage),
+                         ["opt", "opt/ann", "opt/ann/bin", "opt/ann/share", "opt/ann/share/man"])
+        for name in INSTALL_RECORDS:
+            self.assertFalse(os.path.exists(os.path.join(build, name)), name)
 
 
 if __name__ == "__main__":

@@ -1,12 +1,11 @@
 """End-to-end test of the Debian package: `make package` from the build that made the program
 under test, its contents and control fields, lintian, and the packaged program run in tmux on
-the packaged sample yearbook. Where the test may install packages (as root, with no annuario
-installed before it: a disposable machine such as CI's) the package is installed with `dpkg -i`
-and purged afterwards, and nothing of it may be left; elsewhere it is unpacked with `dpkg-deb`
-into the test's folder and run from there.
+the packaged sample yearbook. The package is installed with `dpkg -i` and purged again, but into
+a root of the test's own with a package database of its own (`dpkg --root`): the machine's dpkg
+and its database are never touched, by any user, and runs side by side do not meet.
 
 Data: the source tree, the build folder of the program under test (the package is built in its
-folder `package/` and written beside it), and the test's temporary folder.
+folder `package/` and written beside it), and the test's temporary folder, which holds the root.
 """
 
 import gzip
@@ -14,7 +13,6 @@ import os
 import re
 import shutil
 import subprocess
-import time
 
 import harness
 from harness import E2ECase, to_main_menu, wait_action_menu
@@ -27,20 +25,42 @@ def run(*args: str, **kwargs) -> subprocess.CompletedProcess:
                           stdin=subprocess.DEVNULL, text=True, timeout=300, **kwargs)
 
 
-def dpkg(*args: str) -> subprocess.CompletedProcess:
-    """Runs dpkg, waiting a while for its lock when another dpkg holds it."""
-    deadline = time.monotonic() + 120
-    while True:
-        proc = run("dpkg", *args)
-        if "lock" not in proc.stdout or time.monotonic() > deadline:
-            return proc
-        time.sleep(2)
+class PrivateRoot:
+    """A root folder with an empty package database of its own, into which dpkg installs and
+    purges as it would on a machine, without root and without the machine's database."""
+
+    def __init__(self, path: str):
+        self.path = path
+        admin = os.path.join(path, "var", "lib", "dpkg")
+        for folder in ("info", "updates"):
+            os.makedirs(os.path.join(admin, folder))
+        os.makedirs(os.path.join(path, "var", "log"))
+        for name in ("status", "available"):
+            open(os.path.join(admin, name), "w").close()
+
+    def dpkg(self, *args: str) -> subprocess.CompletedProcess:
+        """Runs dpkg on this root. The libraries the package depends on are the machine's,
+        outside this root's database, hence --force-depends."""
+        return run("dpkg", "--root=" + self.path,
+                   "--log=" + os.path.join(self.path, "var", "log", "dpkg.log"),
+                   "--force-depends", "--force-not-root", *args)
+
+    def status(self, package: str) -> str:
+        """Returns the package's state in this root's database ("" when it holds none)."""
+        proc = run("dpkg-query", "--admindir=" + os.path.join(self.path, "var", "lib", "dpkg"),
+                   "-W", "-f=${db:Status-Status}", package)
+        return proc.stdout.strip() if proc.returncode == 0 else ""
 
 
-def installed_already() -> bool:
-    """Tells whether a package named annuario is installed (or half installed) here."""
-    status = run("dpkg-query", "-W", "-f=${db:Status-Status}", "annuario")
-    return status.returncode == 0 and status.stdout.strip() not in ("", "not-installed")
+def outside_database(root: str) -> list:
+    """Returns the paths, from `root`, of everything under it but var/, where dpkg keeps its
+    database and its log."""
+    found = []
+    for folder, folders, names in os.walk(root):
+        if folder == root:
+            folders[:] = [f for f in folders if f != "var"]
+        found += [os.path.relpath(os.path.join(folder, n), root) for n in folders + names]
+    return sorted(found)
 
 
 def owner_of(library: str, program: str) -> str:
@@ -58,7 +78,7 @@ def owner_of(library: str, program: str) -> str:
 
 
 class PackageTest(E2ECase):
-    """One package, built, looked at, installed or unpacked, run, and purged."""
+    """One package, built, installed into a private root, looked at, run, and purged."""
 
     def test_the_package(self):
         build = build_of_program(self)
@@ -71,9 +91,11 @@ class PackageTest(E2ECase):
         arch = run("dpkg", "--print-architecture").stdout.strip()
         deb = os.path.join(build, "annuario_%s_%s.deb" % (version, arch))
         self.assertTrue(os.path.isfile(deb), deb)
-        unpacked = self.folder("unpacked")
-        subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
-        program = os.path.join(unpacked, "usr", "bin", "annuario")
+        root = PrivateRoot(self.folder("root"))
+        installed = root.dpkg("-i", deb)
+        self.assertEqual(installed.returncode, 0, installed.stdout)
+        self.assertEqual(root.status("annuario"), "installed")
+        program = os.path.join(root.path, "usr", "bin", "annuario")
         listing = run("dpkg-deb", "-c", deb).stdout
         paths = [re.sub(r"^\./", "/", line.split()[-1]) for line in listing.splitlines()]
 
@@ -94,13 +116,13 @@ class PackageTest(E2ECase):
 
         with self.subTest("the pages name this version and the sample's folder"):
             for page in ("man1", "it/man1"):
-                with gzip.open(os.path.join(unpacked, "usr/share/man", page, "annuario.1.gz"),
+                with gzip.open(os.path.join(root.path, "usr/share/man", page, "annuario.1.gz"),
                                "rt", encoding="utf-8") as f:
                     text = f.read()
                 self.assertIn('"annuario %s"' % version, re.search(r"^\.TH .*$", text, re.M)[0])
                 self.assertIn("annuario \\-\\-dati /usr/share/annuario/esempio\n", text)
                 self.assertEqual([l for l in text.splitlines() if "/usr/local" in l], [])
-            with gzip.open(os.path.join(unpacked, "usr/share/doc/annuario/changelog.gz"),
+            with gzip.open(os.path.join(root.path, "usr/share/doc/annuario/changelog.gz"),
                            "rt") as f:
                 self.assertTrue(f.readline().startswith("annuario (%s)" % version))
 
@@ -126,26 +148,14 @@ class PackageTest(E2ECase):
             errors = [line for line in checked.stdout.splitlines() if line.startswith("E:")]
             self.assertEqual(errors, [], checked.stdout)
 
-        may_install = hasattr(os, "geteuid") and os.geteuid() == 0 and not installed_already()
-        if not may_install:
-            with self.subTest("the unpacked program on the unpacked sample"):
-                self.run_on_sample(program,
-                                   os.path.join(unpacked, "usr", "share", "annuario", "esempio"))
-            return
+        with self.subTest("the installed program on the installed sample"):
+            self.run_on_sample(program,
+                               os.path.join(root.path, "usr", "share", "annuario", "esempio"))
 
-        installed = dpkg("-i", deb)
-        self.assertEqual(installed.returncode, 0, installed.stdout)
-        try:
-            with self.subTest("the installed program on the installed sample"):
-                self.assertEqual(shutil.which("annuario"), "/usr/bin/annuario")
-                self.run_on_sample("/usr/bin/annuario", "/usr/share/annuario/esempio")
-        finally:
-            purged = dpkg("--purge", "annuario")
+        purged = root.dpkg("--purge", "annuario")
         self.assertEqual(purged.returncode, 0, purged.stdout)
-        self.assertFalse(installed_already())
-        left = [p for p in paths if p != "/" and os.path.lexists(p) and
-                (not os.path.isdir(p) or "annuario" in p)]
-        self.assertEqual(left, [], "left behind by the purge")
+        self.assertIn(root.status("annuario"), ("", "not-installed"))
+        self.assertEqual(outside_database(root.path), [], "left behind by the purge")
 
     def run_on_sample(self, program: str, sample: str):
         """Runs `program` from a folder of its own on the sample yearbook: the title screen, the

@@ -531,6 +531,7 @@ class LeggimiTest(WindowsCase):
         "annuario --esporta diocesi:42 > napoli.csv",
         "annuario --esporta tutto C:\\tabelle",
         "annuario --esporta tutto C:\\dati --formato lungo",
+        "annuario --esporta tutto C:\\sito --formato html",
         "set ANNUARIO_PRINTER=@Stampante ufficio",
         "set ANNUARIO_PRINTER=C:\\stampe\\ultima.txt",
         "annuario",
@@ -573,18 +574,21 @@ class LeggimiTest(WindowsCase):
     def test_the_exports(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
         tables, data = self.drive_c("tabelle"), self.drive_c("dati")
+        site = self.drive_c("sito")
         run = dict(cwd=self.yearbook, timeout=120, stdin=subprocess.DEVNULL,
                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42"], **run)
         self.assertEqual((one.returncode, one.stderr), (0, b""))
         self.assertTrue(one.stdout.startswith(b"\xef\xbb\xbfANNUARIO 2006"), one.stdout[:80])
         for args, folder, names in ((["C:\\tabelle"], tables, 239),
-                                    (["C:\\dati", "--formato", "lungo"], data, 2)):
+                                    (["C:\\dati", "--formato", "lungo"], data, 2),
+                                    (["C:\\sito", "--formato", "html"], site, 242)):
             done = subprocess.run([WINE_RUN, exe, "--esporta", "tutto"] + args, **run)
             self.assertEqual((done.returncode, done.stderr), (0, b""), args)
             self.assertEqual(len(os.listdir(folder)), names, args)
         self.assertEqual(sorted(os.listdir(data)), ["annuario.csv", "datapackage.json"])
         self.assertIn("indice.csv", os.listdir(tables))
+        self.assertIn("index.html", os.listdir(site))
 
     def test_the_cells_forced(self):
         windows = self.start_windows(environment={"ANNUARIO_CONSOLE": "celle"})
@@ -639,11 +643,13 @@ class CommandLineTest(WindowsCase):
 
     def test_an_export_is_the_linux_export(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
-        # Each form into a folder of its own, and one table of the long form on standard output.
+        # Each form into a folder of its own (the web edition too), and one table of the long form on
+        # standard output.
         runs = (("tabelle", ["--esporta", "tutto", "tabelle"]),
                 ("lungo", ["--esporta", "tutto", "lungo", "--formato", "lungo"]),
                 ("virgole", ["--esporta", "tutto", "virgole", "--formato", "lungo",
-                             "--separatore", ","]))
+                             "--separatore", ","]),
+                ("sito", ["--esporta", "tutto", "sito", "--formato", "html"]))
         for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
             folder = self.folder("export-" + name)
             for _, args in runs:

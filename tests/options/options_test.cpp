@@ -154,9 +154,9 @@ TEST(Options, WrongArgumentListsAreRefusedNamingTheWord) {
       {{"--esporta", "N061", "--separatore", "|"},
        "--separatore vuole ; oppure , (per esempio --separatore ,)"},
       {{"--esporta", "N061", "--formato"},
-       "--formato vuole il nome di un formato (tabelle, lungo)"},
-      {{"--esporta", "N061", "--formato", "xlsx"},
-       "--formato: nessun formato si chiama \"xlsx\" (i formati: tabelle, lungo)"},
+       "--formato vuole il nome di un formato (tabelle, lungo, html)"},
+      {{"--esporta", "N061", "--formato", "pdf"},
+       "--formato: nessun formato si chiama \"pdf\" (i formati: tabelle, lungo, html)"},
       // Options that do not go together.
       {{"--separatore", ","}, "--separatore vale solo con --esporta"},
       {{"--formato", "tabelle"}, "--formato vale solo con --esporta"},
