@@ -22,6 +22,7 @@
 #include "host/printer_system.h"
 #include "host/process.h"
 #include "host/standard_text.h"
+#include "model/table.h"
 #include "options/options.h"
 #include "program/services.h"
 #include "terminal/front_end.h"
@@ -69,7 +70,8 @@ void RunOnFrontEnd(std::optional<console::PrinterEncoding> encoding,
                    std::vector<std::string>& printout_failures) {
   auto keep = [&printout_failures](const std::string& line) { printout_failures.push_back(line); };
   auto make_printer = [encoding, keep](program::TableName table) {
-    return host::OpenSystemPrinter(encoding, {std::move(table), keep});
+    // The spooler's pages break between the blocks of the tables printed.
+    return host::OpenSystemPrinter(encoding, {std::move(table), keep}, model::BlockOpenings);
   };
   terminal::RunOnFrontEnd([&](terminal::FrontEnd& screen) {
     host::DiskFiles disk;

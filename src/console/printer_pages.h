@@ -1,9 +1,13 @@
 // The pages of a printout that the program lays out itself, for a printer that takes no raw
 // text (the Windows print spooler): the printout's lines as the printer channel produced them,
 // 80 columns across the page's printable width in a monospaced font, as many lines as fit a
-// page and then a new page.
+// page and then a new page; a block of the table that would not fit on what is left of a page
+// begins the next one. Nothing is added to the lines.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +42,22 @@ int LinesPerPage(int printable_height, int line_height);
 // One printed page: its lines from the top, each of at most 80 characters, as UTF-16 text.
 using PrintedPage = std::vector<std::u16string>;
 
-// The pages of `printout`, code page 437 bytes as the channel sent them: a line ends at LF, CR
-// is dropped, a form feed ends the page, a line longer than 80 columns goes on on the next
-// line, and a page holds at most `lines_per_page` lines. Every byte else shows its code page
-// 437 glyph. An empty printout has no page; a last line without its LF is printed.
-std::vector<PrintedPage> LayOutPages(std::string_view printout, int lines_per_page);
+// The printed lines of `printout`, code page 437 bytes as the channel sent them: a line ends at
+// LF, CR is dropped, a line longer than 80 columns goes on on the next line, and a form feed
+// ends the line it stands in and is kept as a line of its own, "\f". A last line without its
+// LF is a line too.
+std::vector<std::string> PrintedLines(std::string_view printout);
+
+// The printed lines (as PrintedLines gives them) at which a block of the table begins, in
+// ascending order: the places where a page may break before its page is full.
+using BlockOpenings = std::function<std::vector<std::size_t>(std::span<const std::string>)>;
+
+// The pages of `printout`: its printed lines, every byte shown as its code page 437 glyph, at
+// most `lines_per_page` on a page, a form feed ending the page. A block (from one of
+// `openings`' lines to the next, or to the end; the first from the printout's first line) that
+// fits on a page but not on what is left of the current one begins the next page; a block
+// longer than a page goes on where the page fills. An empty printout has no page.
+std::vector<PrintedPage> LayOutPages(std::string_view printout, int lines_per_page,
+                                     const BlockOpenings& openings = {});
 
 }  // namespace console

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/printer_device.h"
+#include "console/printer_pages.h"
 #include "console/printer_utf8.h"
 #include "host/printout_report.h"
 
@@ -43,8 +44,10 @@ std::unique_ptr<PrinterDevice> OpenPrinter(const PrinterChoice& choice,
 // The system printer: the choice of ANNUARIO_PRINTER (and on POSIX systems of PATH) made now
 // (the program makes it when its first printout begins), with `encoding` as read at start. A
 // printout that fails through a command is told to `report`; a printer of the Windows spooler
-// names its documents after `report`'s table.
+// names its documents after `report`'s table and breaks its pages before the blocks that
+// `openings` finds (none found without it).
 std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> encoding,
-                                                 PrintoutReport report = {});
+                                                 PrintoutReport report = {},
+                                                 console::BlockOpenings openings = {});
 
 }  // namespace host

@@ -1,7 +1,5 @@
 // The choice of the system printer from the environment, looked at only when the first printout
 // begins, so that nothing of a print service is searched for or run before it.
-#include "host/printer_system.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "console/printer_utf8.h"
 #include "host/printer_command.h"
 #include "host/printer_file.h"
+#include "host/printer_system.h"
 
 namespace host {
 
@@ -88,7 +87,8 @@ std::unique_ptr<PrinterDevice> OpenPrinter(const PrinterChoice& choice,
 }
 
 std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<PrinterEncoding> encoding,
-                                                 PrintoutReport report) {
+                                                 PrintoutReport report,
+                                                 console::BlockOpenings /*openings*/) {
   const char* setting = std::getenv("ANNUARIO_PRINTER");
   const bool unset = setting == nullptr || *setting == '\0';
   struct stat st {};

@@ -337,8 +337,9 @@ class CommandPrinter final : public PrinterDevice {
 
 class SpoolerPrinter final : public PrinterDevice {
  public:
-  SpoolerPrinter(std::wstring name, std::function<std::string()> title)
-      : name_(std::move(name)), title_(std::move(title)) {}
+  SpoolerPrinter(std::wstring name, std::function<std::string()> title,
+                 console::BlockOpenings openings)
+      : name_(std::move(name)), title_(std::move(title)), openings_(std::move(openings)) {}
 
   // The printer is found at a printout's first byte; the bytes are kept until its end.
   PrinterStatus Send(const std::uint8_t* bytes, std::size_t size, std::size_t& accepted,
@@ -381,7 +382,7 @@ class SpoolerPrinter final : public PrinterDevice {
   }
 
   // Prints `printout` as one document: 80 columns across the printable width, as many lines
-  // as fit a page.
+  // as fit a page, a block that fits a page kept on one.
   bool Print(const std::string& printout) {
     HDC dc = CreateDCW(L"WINSPOOL", printer_.c_str(), nullptr, nullptr);
     if (dc == nullptr) return false;
@@ -398,7 +399,7 @@ class SpoolerPrinter final : public PrinterDevice {
     const int line_height =
         std::max(1, static_cast<int>(metrics.tmHeight + metrics.tmExternalLeading));
     const auto pages =
-        console::LayOutPages(printout, console::LinesPerPage(area.height, line_height));
+        console::LayOutPages(printout, console::LinesPerPage(area.height, line_height), openings_);
 
     DOCINFOW info{};
     info.cbSize = sizeof info;
@@ -429,6 +430,7 @@ class SpoolerPrinter final : public PrinterDevice {
 
   std::wstring name_;
   std::function<std::string()> title_;
+  console::BlockOpenings openings_;
   std::wstring printer_;   // the printer found for the printout under way
   std::wstring document_;  // its document's name
   bool started_ = false;
@@ -449,16 +451,19 @@ std::unique_ptr<PrinterDevice> OpenWindowsCommandPrinter(const std::string& comm
 }
 
 std::unique_ptr<PrinterDevice> OpenSpoolerPrinter(const std::string& name,
-                                                  std::function<std::string()> title) {
-  return std::make_unique<SpoolerPrinter>(Wide(name), std::move(title));
+                                                  std::function<std::string()> title,
+                                                  console::BlockOpenings openings) {
+  return std::make_unique<SpoolerPrinter>(Wide(name), std::move(title), std::move(openings));
 }
 
 std::unique_ptr<PrinterDevice> OpenWindowsPrinter(const WindowsPrinterChoice& choice,
                                                   std::optional<console::PrinterEncoding> encoding,
-                                                  PrintoutReport report) {
+                                                  PrintoutReport report,
+                                                  console::BlockOpenings openings) {
   using Kind = WindowsPrinterChoice::Kind;
   if (choice.kind == Kind::Spooler) {
-    return OpenSpoolerPrinter(choice.target, [report] { return PrintoutTitle(report.Table()); });
+    return OpenSpoolerPrinter(
+        choice.target, [report] { return PrintoutTitle(report.Table()); }, std::move(openings));
   }
   const bool command = choice.kind == Kind::Command;
   std::unique_ptr<PrinterDevice> device =
@@ -473,9 +478,10 @@ std::unique_ptr<PrinterDevice> OpenWindowsPrinter(const WindowsPrinterChoice& ch
 }
 
 std::unique_ptr<PrinterDevice> OpenSystemPrinter(std::optional<console::PrinterEncoding> encoding,
-                                                 PrintoutReport report) {
+                                                 PrintoutReport report,
+                                                 console::BlockOpenings openings) {
   return OpenWindowsPrinter(ChooseWindowsPrinter(Environment("ANNUARIO_PRINTER")), encoding,
-                            std::move(report));
+                            std::move(report), std::move(openings));
 }
 
 }  // namespace host

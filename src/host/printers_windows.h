@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/printer_device.h"
+#include "console/printer_pages.h"
 #include "console/printer_utf8.h"
 #include "host/printout_report.h"
 #include "host/windows_printer_choice.h"
@@ -45,16 +46,19 @@ std::unique_ptr<console::PrinterDevice> OpenWindowsCommandPrinter(const std::str
 
 // The spooler's printer `name` (UTF-8), or the default printer when `name` is empty. The first
 // byte of a printout finds the printer (none: TimeOut); the end of the printout prints it as
-// one document titled `title()`, laid out on the printer's pages; a document that the printer
-// refuses is TimeOut.
+// one document titled `title()`, laid out on the printer's pages, a page breaking early before
+// a block of `openings` that would not fit on it; a document that the printer refuses is
+// TimeOut.
 std::unique_ptr<console::PrinterDevice> OpenSpoolerPrinter(const std::string& name,
-                                                           std::function<std::string()> title);
+                                                           std::function<std::string()> title,
+                                                           console::BlockOpenings openings = {});
 
 // The printer of `choice`: a file, a port or a command receiving UTF-8 when `encoding` says so
 // or, without it, when it is a command; the spooler's printers always take the code page 437
-// bytes, whose glyphs they print, in documents titled after `report`'s table.
+// bytes, whose glyphs they print, in documents titled after `report`'s table, their pages
+// breaking before the blocks of `openings`.
 std::unique_ptr<console::PrinterDevice> OpenWindowsPrinter(
     const WindowsPrinterChoice& choice, std::optional<console::PrinterEncoding> encoding,
-    PrintoutReport report = {});
+    PrintoutReport report = {}, console::BlockOpenings openings = {});
 
 }  // namespace host

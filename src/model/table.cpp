@@ -45,6 +45,11 @@ bool HoldsFigure(const Cell& cell) {
   return cell.kind == CellKind::kFigure || cell.kind == CellKind::kNone;
 }
 
+// Whether a line's `cells` hold a figure behind the label's column: such a line is no header.
+bool HoldsValueFigure(const std::vector<Cell>& cells) {
+  return cells.size() > 1 && std::any_of(cells.begin() + 1, cells.end(), HoldsFigure);
+}
+
 // The junctions at which line `number` of a table in `form` is cut.
 std::span<const int> JunctionsOf(Form form, std::size_t number) {
   if (form == Form::kShort) return {};
@@ -95,10 +100,8 @@ void MakeBlocks(const std::vector<Content>& contents, const std::vector<std::siz
     }
     const bool header = std::none_of(
         contents.begin() + static_cast<std::ptrdiff_t>(begin),
-        contents.begin() + static_cast<std::ptrdiff_t>(end), [&](const Content& content) {
-          const std::vector<Cell>& cells = line_of(content).cells;
-          return std::any_of(cells.begin() + 1, cells.end(), HoldsFigure);
-        });
+        contents.begin() + static_cast<std::ptrdiff_t>(end),
+        [&](const Content& content) { return HoldsValueFigure(line_of(content).cells); });
     if (header) {
       Block& block = table.blocks.emplace_back();
       block.number = static_cast<int>(table.blocks.size());
@@ -262,6 +265,36 @@ std::vector<std::string> ReadAllLines(console::Files& files, int number) {
 Table ReadTable(console::Files& files, Form form) {
   const std::vector<std::string> data = ReadAllLines(files, program::kTableFile);
   return MakeTable(data, ReadAllLines(files, program::kTextFile), form);
+}
+
+std::vector<std::size_t> BlockOpenings(std::span<const std::string> lines) {
+  std::vector<std::size_t> openings;
+  std::vector<std::string_view> cut;
+  std::vector<Cell> cells;
+  std::optional<std::size_t> rule;  // the rule above the run under way
+  bool header = false;              // whether that run holds no figure so far
+  bool rows = false;                // whether it holds a row
+  auto end_run = [&] {
+    if (rule && rows && header) openings.push_back(*rule);
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (IsRuleLine(line)) {
+      end_run();
+      rule = i;
+      header = true;
+      rows = false;
+      continue;
+    }
+    if (!HoldsCells(line)) continue;
+    SplitCells(line, {}, cut);
+    cells.clear();
+    for (std::string_view cell : cut) cells.push_back(MakeCell(cell));
+    rows = true;
+    if (HoldsValueFigure(cells)) header = false;
+  }
+  // The lines after the last rule (the table's notes) close no header: they begin no block.
+  return openings;
 }
 
 std::optional<int> YearOf(std::string_view heading) {

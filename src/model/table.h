@@ -99,6 +99,12 @@ std::vector<std::string> ReadAllLines(console::Files& files, int number);
 // file #5, both read to their end. Errors of the files go up as numbered errors.
 Table ReadTable(console::Files& files, Form form);
 
+// The lines of a printout of tables (code page 437, as printed) at which a block begins: each
+// rule directly above a run of rows that holds no figure behind its first column, the block's
+// header. The lines are cut at their vertical rules alone, since a printed line is not always
+// one line of a table data file.
+std::vector<std::size_t> BlockOpenings(std::span<const std::string> lines);
+
 // The year of the yearbook that `heading` names: its first number of four digits, standing
 // alone; nothing when it has none.
 std::optional<int> YearOf(std::string_view heading);

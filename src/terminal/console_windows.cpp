@@ -163,6 +163,9 @@ void WindowSize(int& width, int& height) {
 
 bool Active() { return g_state.load() == kActive; }
 
+// With cells: where the picture's top-left cell stands in the program's screen buffer.
+COORD g_picture_origin{0, 0};
+
 // Writes frame row `row` (from 1) into the program's screen buffer: each character byte as its
 // code page 437 glyph, each attribute byte as the console's own, which has the same bits; the
 // blink bit is the console's bright background, as on a PC with blink turned off.
@@ -173,7 +176,9 @@ void WriteCellRow(int row, const console::Cell* cells) {
     out[c].Char.UnicodeChar = static_cast<WCHAR>(console::Cp437ToUnicode(cells[c].ch));
     out[c].Attributes = cells[c].attr;
   }
-  SMALL_RECT region{0, static_cast<SHORT>(row - 1), kMaxColumns - 1, static_cast<SHORT>(row - 1)};
+  const SHORT x = g_picture_origin.X;
+  const SHORT y = static_cast<SHORT>(g_picture_origin.Y + row - 1);
+  SMALL_RECT region{x, y, static_cast<SHORT>(x + kMaxColumns - 1), y};
   WriteConsoleOutputW(g_cells, out, COORD{kMaxColumns, 1}, COORD{0, 0}, &region);
 }
 
@@ -328,12 +333,29 @@ bool WindowsConsole::AskPosition() {
   return false;
 }
 
+void WindowsConsole::PlaceCells(int width, int height) {
+  if (width == cells_width_ && height == cells_height_) return;
+  cells_width_ = width;
+  cells_height_ = height;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (g_cells == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(g_cells, &info)) return;
+  // The picture stands where the display puts it in the window; the whole buffer is black
+  // around it (the display draws every row anew after a new size).
+  g_picture_origin = COORD{static_cast<SHORT>(info.srWindow.Left + display_->Left()),
+                           static_cast<SHORT>(info.srWindow.Top + display_->Top())};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(g_cells, L' ', cells, COORD{0, 0}, &written);
+  FillConsoleOutputAttribute(g_cells, 0, cells, COORD{0, 0}, &written);
+}
+
 void WindowsConsole::Present() {
   if (!Active()) return;
   int width, height;
   WindowSize(width, height);
   bool visible = false;
   display_->Resize(width, height);
+  if (output_ == ConsoleOutput::kCells) PlaceCells(width, height);
   if (width < kMaxColumns || height < kRows) {
     display_->Notice(width, height);
   } else if (console_ != nullptr) {
@@ -346,8 +368,8 @@ void WindowsConsole::Present() {
     // The cursor is the screen buffer's own.
     const CursorState& at = display_->Cursor();
     if (at.visible)
-      SetConsoleCursorPosition(
-          g_cells, COORD{static_cast<SHORT>(at.col - 1), static_cast<SHORT>(at.row - 1)});
+      SetConsoleCursorPosition(g_cells, COORD{static_cast<SHORT>(g_picture_origin.X + at.col - 1),
+                                              static_cast<SHORT>(g_picture_origin.Y + at.row - 1)});
     if (at.visible != console_cursor_shown_) {
       CONSOLE_CURSOR_INFO info{g_have_cursor ? g_cursor.dwSize : 25, at.visible ? TRUE : FALSE};
       SetConsoleCursorInfo(g_cells, &info);

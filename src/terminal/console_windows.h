@@ -81,6 +81,9 @@ class WindowsConsole : public console::KeySource, public console::ToneSink {
   void TakeKey(const ConsoleKeyRecord& record);
   // Asks the console where its cursor is; whether it answered in time.
   bool AskPosition();
+  // With cells: after a new window size `width` x `height`, the picture placed where the
+  // display centres it and the rest of the screen buffer made black.
+  void PlaceCells(int width, int height);
   // Writes `text` (UTF-8) to the console.
   static void Write(std::string_view text);
   // Puts the console's own cursor at the start of `row` (from 1), where a piece is written.
@@ -90,8 +93,10 @@ class WindowsConsole : public console::KeySource, public console::ToneSink {
   const console::Console* console_ = nullptr;
   ConsoleOutput output_ = ConsoleOutput::kSequences;
   std::optional<Display> display_;
-  PositionReportFilter filter_;       // takes the answer to `AskPosition` out of the keys
-  unsigned long long asked_at_ = 0;   // when it asked (GetTickCount64), 0 once given up
+  PositionReportFilter filter_;             // takes the answer to `AskPosition` out of the keys
+  unsigned long long asked_at_ = 0;         // when it asked (GetTickCount64), 0 once given up
+  int cells_width_ = console::kMaxColumns;  // the window size the cells were placed for
+  int cells_height_ = console::kRows;
   bool console_cursor_shown_ = true;  // the visibility last given to the console's own cursor
   ConsoleKeyReader reader_;
   std::deque<std::string> keys_;  // keys read and not yet taken

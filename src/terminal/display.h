@@ -72,6 +72,9 @@ class Display {
   // Where the frame's cursor stands (row and column of the 80x25 frame, from 1) and whether it
   // is shown, after the last `Draw` or `Notice`.
   const CursorState& Cursor() const { return cursor_; }
+  // Where the picture stands in the terminal: the rows above it and the columns on its left.
+  int Top() const { return top_; }
+  int Left() const { return left_; }
   // Whether the notice is what the terminal shows.
   bool NoticeShown() const { return notice_width_ != 0; }
 

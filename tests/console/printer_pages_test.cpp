@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,14 @@ TEST(PrinterPages, LinesPerPageAreTheWholeLinesThatFit) {
   EXPECT_EQ(console::LinesPerPage(100, 0), 1);
 }
 
-// The pages of `printout` as UTF-8 lines, for readable expectations.
-std::vector<std::vector<std::string>> Pages(const std::string& printout, int lines_per_page) {
+// The pages of `printout` as UTF-8 lines, for readable expectations; blocks begin at the
+// printed lines `openings`.
+std::vector<std::vector<std::string>> Pages(const std::string& printout, int lines_per_page,
+                                            std::vector<std::size_t> openings = {}) {
   std::vector<std::vector<std::string>> pages;
-  for (const PrintedPage& page : LayOutPages(printout, lines_per_page)) {
+  console::BlockOpenings find;
+  if (!openings.empty()) find = [openings](std::span<const std::string>) { return openings; };
+  for (const PrintedPage& page : LayOutPages(printout, lines_per_page, find)) {
     pages.emplace_back();
     for (const std::u16string& line : page) {
       std::string utf8;
@@ -83,6 +89,62 @@ TEST(PrinterPages, LinesAndPagesBreak) {
            Case{"code page 437 glyphs", "\xDA\xC4\xBF Citt\x85\r\n", 3, {{"┌─┐ Città"}}},
        }) {
     EXPECT_EQ(Pages(c.printout, c.lines_per_page), c.pages) << c.name;
+  }
+}
+
+// A page breaks early only before a block that fits on a page but not on what is left of it.
+TEST(PrinterPages, PagesBreakBetweenBlocks) {
+  using Lines = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* name;
+    std::string printout;
+    int lines_per_page;
+    std::vector<std::size_t> openings;
+    Lines pages;
+  };
+  const std::string six = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
+  for (const Case& c : {
+           Case{"no block: pages fill", six, 4, {}, {{"1", "2", "3", "4"}, {"5", "6"}}},
+           Case{"the next block fits", six, 4, {0, 2, 4}, {{"1", "2", "3", "4"}, {"5", "6"}}},
+           Case{"the next block does not fit", six, 4, {0, 3}, {{"1", "2", "3"}, {"4", "5", "6"}}},
+           Case{"a block as long as a page", six, 4, {0, 2}, {{"1", "2"}, {"3", "4", "5", "6"}}},
+           Case{"a block at the top of a page stays",
+                six,
+                3,
+                {0, 3},
+                {{"1", "2", "3"}, {"4", "5", "6"}}},
+           Case{"the heading stays with the first block",
+                six,
+                4,
+                {2},
+                {{"1", "2", "3", "4"}, {"5", "6"}}},
+           Case{"a block longer than a page goes on",
+                six,
+                3,
+                {0, 1},
+                {{"1", "2", "3"}, {"4", "5", "6"}}},
+           Case{"a long block after a short one",
+                six,
+                3,
+                {0, 2},
+                {{"1", "2", "3"}, {"4", "5", "6"}}},
+           Case{"blocks one after another",
+                six,
+                4,
+                {0, 2, 3, 5},
+                {{"1", "2", "3"}, {"4", "5", "6"}}},
+           Case{"a wrapped line counts twice",
+                std::string(81, 'x') + "\r\ny\r\nz\r\n",
+                3,
+                {0, 2},
+                {{std::string(80, 'x'), "x"}, {"y", "z"}}},
+           Case{"a form feed ends the block",
+                "1\r\n2\r\n3\r\n\f4\r\n",
+                4,
+                {0, 1},
+                {{"1", "2", "3"}, {"4"}}},
+       }) {
+    EXPECT_EQ(Pages(c.printout, c.lines_per_page, c.openings), c.pages) << c.name;
   }
 }
 

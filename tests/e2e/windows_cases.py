@@ -206,7 +206,7 @@ class ConsoleTest(WindowsCase):
                            height=height)
         windows = self.start(self.yearbook, binary=WINE_RUN, width=width, height=height,
                              args=[os.path.join(self.yearbook, "annuario.exe")],
-                             environment={"WINEPREFIX": os.environ["WINEPREFIX"]})
+                             environment=self.wine_environment())
         title = lambda s: s.picture().text(22, 23, len(harness.TITLE_KEY_TEXT)) == \
             harness.TITLE_KEY_TEXT
         expected = linux.wait(title, "the title screen")
@@ -955,7 +955,12 @@ class SpoolerTest(print_service.OwnScheduler, WindowsCase):
         documents = self.service.wait_documents("ufficio", 2, timeout=60)
         self.assertEqual(len(documents), 2)
         with open(os.path.join(self.yearbook, "N061"), "rb") as f:
-            table = [line for line in f.read().decode("cp437").split("\r\n") if line.strip()]
+            every_line = f.read().decode("cp437").split("\r\n")
+        with open(os.path.join(self.yearbook, "NT061"), "rb") as f:
+            notes = f.read().decode("cp437").split("\r\n")
+        table = [line for line in every_line + notes if line.strip()]
+        openings = block_openings(every_line)
+        self.assertTrue(openings, "the fixture's headers are not where expected")
         for number, document in enumerate(documents, 1):
             text = extracted_text(document, self.folder("job%d" % number))
             words = " ".join(text.split())
@@ -966,6 +971,43 @@ class SpoolerTest(print_service.OwnScheduler, WindowsCase):
                 self.assertGreaterEqual(found, 0, "job %d lacks, in order, the line %r; its text:"
                                         "\n%s" % (number, line, text[:3000]))
                 place = found + len(wanted)
+            # Every block of the table fits on a page: each page after the first begins with
+            # the rule above a block's header, then the header.
+            pages = extracted_pages(document, self.folder("pages%d" % number))
+            self.assertGreater(len(pages), 1, "the table fits on one page: no break is tried")
+            for page, page_text in enumerate(pages[1:], 2):
+                top = ["".join(line.split()) for line in page_text.splitlines() if line.strip()]
+                self.assertTrue(len(top) > 1 and top[0] in openings and any(
+                    top[1].startswith("\u2502" + "".join(words.split()))
+                    for words in NATIONAL_HEADERS),
+                    "job %d, page %d begins inside a block: %r" % (number, page, top[:2]))
+
+
+def block_openings(table_lines):
+    """The rules of a table's lines that stand directly above a block's header, without their
+    blanks."""
+    return {"".join(table_lines[i - 1].split()) for i, line in enumerate(table_lines)
+            if any(line.startswith("\u2502 " + words) for words in NATIONAL_HEADERS)}
+
+
+# The first words of the national table's four headers.
+NATIONAL_HEADERS = ("Grado scolastico", "ALUNNI STRANIERI", "CLASSI per anno", "DOCENTI e personale")
+
+
+def extracted_pages(document: bytes, folder: str) -> list:
+    """Returns the text of each page of a PostScript or PDF job, as txtwrite finds it."""
+    job = os.path.join(folder, "job")
+    with open(job, "wb") as f:
+        f.write(document)
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                    "-sOutputFile=" + os.path.join(folder, "page%d.txt"), job],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    pages = []
+    while os.path.exists(os.path.join(folder, "page%d.txt" % (len(pages) + 1))):
+        with open(os.path.join(folder, "page%d.txt" % (len(pages) + 1)), encoding="utf-8",
+                  errors="replace") as f:
+            pages.append(f.read())
+    return pages
 
 
 def extracted_text(document: bytes, folder: str) -> str:

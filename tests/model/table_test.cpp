@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/files.h"
@@ -290,6 +291,55 @@ TEST(SmallTables, HeadersBeginBlocksUnderTheSameColumnsAndEmptyRowsAreNoRules) {
   EXPECT_EQ(table.blocks[1].columns, (std::vector<std::string>{"tre", "1°"}));
   EXPECT_EQ(table.notes, (std::vector<std::string>{"Nota uno", "", "  Nota tre"}));
   EXPECT_EQ(table.lines.size(), 6u) << "every line holding cells, as the page cuts it";
+}
+
+// The printed lines of a printout at which its blocks begin: the rule above each header.
+TEST(Printouts, BlocksBeginAtTheRuleAboveEachHeader) {
+  struct Case {
+    const char* name;
+    Lines lines;
+    std::vector<std::size_t> openings;
+  };
+  for (const Case& c : {
+           Case{"two blocks and their notes",
+                Cp437Lines({"", "Prova", "┌────┬───┐", "│ Uno│ a │", "├────┼───┤", "│ A  │ 1 │",
+                            "├────┼───┤", "│ Due│ b │", "├────┼───┤", "│ B  │ - │", "└────┴───┘",
+                            "", "Nota uno", "Nota due"}),
+                {2, 6}},
+           Case{"rows between rules are data",
+                Cp437Lines(
+                    {"┌──┬──┐", "│ U│ a│", "├──┼──┤", "│ A│ 1│", "├──┼──┤", "│ B│ 2│", "└──┴──┘"}),
+                {0}},
+           Case{"a header that no rule closes begins nothing",
+                Cp437Lines({"┌──┬──┐", "│ U│ a│", "├──┼──┤", "│ A│ 1│", "└──┴──┘", "Nota"}),
+                {0}},
+           Case{"rules without rows between them",
+                Cp437Lines({"└──┘", "┌──┐", "│ U│", "├──┤"}),
+                {1}},
+           Case{"no rule", Cp437Lines({"Prova", "Nota"}), {}},
+       }) {
+    EXPECT_EQ(model::BlockOpenings(c.lines), c.openings) << c.name;
+  }
+}
+
+// On every sample table printed one data line a printed line, a block begins at the rule
+// above its first header row.
+TEST(Printouts, TheSampleTablesBlocksBeginWhereTheTablesSay) {
+  for (const auto& [data, text, form] :
+       {std::tuple{"N061", "NT061", Form::kFull}, std::tuple{"D061", "DT061", Form::kFull},
+        std::tuple{"R0610", "RT0610", Form::kFull}}) {
+    const Lines lines = SampleLines(data);
+    const Table table = model::MakeTable(lines, SampleLines(text), form);
+    ASSERT_TRUE(table.Fits()) << data;
+    Lines printed{""};
+    printed.insert(printed.end(), lines.begin(), lines.end());
+    printed.emplace_back();
+    for (const std::string& note : SampleLines(text)) printed.push_back(note);
+    std::vector<std::size_t> expected;
+    // Printed line i is line i of the data file; its rule stands just above the header.
+    for (const model::Block& block : table.blocks) expected.push_back(block.first_line - 1);
+    EXPECT_EQ(model::BlockOpenings(printed), expected) << data;
+  }
 }
 
 TEST(SmallTables, TablesThatDoNotMakeBlocksSayWhyAndKeepTheirCells) {
