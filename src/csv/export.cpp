@@ -1,6 +1,6 @@
 // The export: one table to standard output or every table into a folder, the rows of a table
 // read line by line from its two files in the form of the pages, or the table read whole into
-// the model for the long form.
+// the model for the long form and the workbook.
 #include "csv/export.h"
 
 #include <array>
@@ -13,12 +13,14 @@
 #include "console/trap.h"
 #include "csv/cells.h"
 #include "csv/long.h"
+#include "host/scratch.h"
 #include "model/table.h"
 #include "program/program.h"
 #include "scopes/names.h"
 #include "scopes/register.h"
 #include "scopes/scopes.h"
 #include "web/site.h"
+#include "xlsx/workbook.h"
 
 namespace csv {
 
@@ -33,6 +35,9 @@ using model::kNarrowFrom;
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kIndexName = "indice.csv";
+constexpr std::string_view kWorkbookName = "annuario.xlsx";
+constexpr std::string_view kNoWorkbooks =
+    "--formato xlsx non è disponibile: questo annuario è stato costruito senza libxlsxwriter";
 
 // Rows gathered in a buffer of a fixed size and written to an output as it fills.
 class Rows {
@@ -245,6 +250,21 @@ void WriteLongTable(console::Files& files, const TableId& table, Form form, char
   if (read.misfit) Tell(CellByCell(table, *read.misfit));
 }
 
+// Writes the workbook of the table `table` alone to standard output: made in a scratch folder
+// of the system's temporary folder (the library writes files only), then copied.
+void WriteTableWorkbook(console::Files& files, const TableId& table, Form form) {
+  const model::Table read = ReadOpenTable(files, table, form);
+  host::ScratchFolder scratch("", std::string(kWorkbookName));
+  {
+    xlsx::Workbook book(scratch.File(), scratch.Folder(), false);
+    book.Add(table, read);
+    book.Close();
+  }
+  StandardOutput out;
+  scratch.CopyTo(out);
+  if (read.misfit) Tell(CellByCell(table, *read.misfit));
+}
+
 // The web page of the table whose files `OpenTable` opened, standing alone, on standard output.
 void WritePage(console::Files& files, const TableId& table, Form form) {
   web::Entry entry{table, model::DescribeScope(table), ReadOpenTable(files, table, form), ""};
@@ -260,6 +280,14 @@ int ExportOne(const std::string& name, char separator, options::Format format,
          "\"; si esportano N061 ... N064, R061 ... R0616, D061 ... D06226, nazionale, nord, "
          "centro, sud, regione:1 ... regione:16, diocesi:1 ... diocesi:226, oppure tutto "
          "CARTELLA");
+    return 2;
+  }
+  if (format == Format::kWorkbook && host::StandardOutputIsTerminal()) {
+    Tell(
+        "--formato xlsx scrive un file, non un testo da leggere sul terminale: si dirige "
+        "l'uscita standard su un file (per esempio annuario --esporta " +
+        console::Printable(name) + " --formato xlsx > " + DataFileName(*table) +
+        ".xlsx) oppure si usa --esporta tutto CARTELLA");
     return 2;
   }
   const std::string what = "la tabella " + DataFileName(*table);
@@ -283,6 +311,8 @@ int ExportOne(const std::string& name, char separator, options::Format format,
       WriteLongTable(files, *table, *form, separator);
     } else if (format == options::Format::kHtml) {
       WritePage(files, *table, *form);
+    } else if (format == Format::kWorkbook) {
+      WriteTableWorkbook(files, *table, *form);
     } else {
       StandardOutput out;
       WriteOpenTable(files, *table, *form, separator, out);
@@ -292,6 +322,9 @@ int ExportOne(const std::string& name, char separator, options::Format format,
     return 2;
   } catch (const WriteFailure& failure) {
     Tell("impossibile scrivere " + what + " sull'uscita standard: " + Reason(failure));
+    return 2;
+  } catch (const xlsx::WorkbookFailure& failure) {
+    Tell("impossibile scrivere " + what + " in una cartella di lavoro: " + failure.reason);
     return 2;
   }
   return 0;
@@ -409,6 +442,47 @@ class LongFile : public Sink {
   std::string heading_;
 };
 
+// The workbook: one file of every table's sheet, with the index and the comparison, made in a
+// scratch folder inside the folder and renamed into place once it is whole.
+class WorkbookFile : public Sink {
+ public:
+  explicit WorkbookFile(const std::string& path)
+      : path_(path), scratch_(path, std::string(kWorkbookName)) {
+    Library([&] {
+      book_ = std::make_unique<xlsx::Workbook>(scratch_.File(), scratch_.Folder(), true);
+    });
+  }
+
+  std::optional<model::Misfit> Add(console::Files& files, const TableId& table,
+                                   Form form) override {
+    const model::Table read = ReadOpenTable(files, table, form);
+    Library([&] { book_->Add(table, read); });
+    return read.misfit;
+  }
+
+  void Finish() override {
+    Library([&] { book_->Close(); });
+    scratch_.MoveTo(path_ + "/" + std::string(kWorkbookName));
+  }
+
+ private:
+  // Runs `step`; the library's failure goes on as one of the folder, in its own words.
+  template <class Step>
+  void Library(Step&& step) {
+    try {
+      step();
+    } catch (const xlsx::WorkbookFailure& failure) {
+      failure_ = failure.reason;
+      throw WriteFailure{0, failure_};
+    }
+  }
+
+  std::string path_;
+  host::ScratchFolder scratch_;
+  std::unique_ptr<xlsx::Workbook> book_;
+  std::string failure_;
+};
+
 // The web edition: a page per table as it is read, then the index, the comparisons, the
 // stylesheet and the script. The tables are kept for the comparisons.
 class Site : public Sink {
@@ -502,6 +576,8 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
         sink = std::make_unique<LongFile>(path, separator);
       else if (format == options::Format::kHtml)
         sink = std::make_unique<Site>(path, status);
+      else if (format == Format::kWorkbook)
+        sink = std::make_unique<WorkbookFile>(path);
       else
         sink = std::make_unique<PageFiles>(path, separator);
     } catch (const WriteFailure& failure) {
@@ -532,14 +608,14 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
         sink->Finish();
       } catch (const WriteFailure& failure) {
         folder_failure(failure);
-        // The long file goes with its end: none of its tables is there.
-        if (format == options::Format::kLong) done = 0;
+        // The long file or the workbook goes with its end: none of its tables is there.
+        if (format == Format::kLong || format == Format::kWorkbook) done = 0;
       }
     }
   }
   files.FileCloseAll();
-  // A long file that stopped half way is not there, nor are the tables it held.
-  if (stopped && format == options::Format::kLong) done = 0;
+  // A long file or a workbook that stopped half way is not there, nor are the tables it held.
+  if (stopped && (format == Format::kLong || format == Format::kWorkbook)) done = 0;
   std::string summary = "esportate " + std::to_string(done) + " tabelle di " +
                         std::to_string(total) + " nella cartella " + console::Printable(folder);
   if (done < total) summary += "; " + std::to_string(total - done) + " non esportate";
@@ -559,6 +635,10 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
 
 int Export(const options::Options& options, const std::string& folder_path,
            console::FileSystem& system) {
+  if (options.format == Format::kWorkbook && !xlsx::Workbook::Available()) {
+    Tell(std::string(kNoWorkbooks));
+    return 2;
+  }
   if (options.ExportsEveryTable())
     return ExportAll(options.export_folder, folder_path, options.separator, options.format, system);
   return ExportOne(options.table, options.separator, options.format, system);

@@ -29,6 +29,10 @@ using host::StandardOutput;
 using host::WriteFailure;
 using host::WriteStandardError;
 
+// The forms of the export (`--formato`): the rows of the pages, one file per table; the long
+// form, one row per figure; or the workbook, one sheet per table (xlsx/workbook.h).
+using options::Format;
+
 // Runs the export that `options` ask for in the current directory (the yearbook's folder),
 // reading the files of `system`, and gives the exit status: 0 when every table went out, 2
 // otherwise, with the reasons on standard error. `folder_path` is the folder of "--esporta

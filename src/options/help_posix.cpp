@@ -29,6 +29,9 @@ std::string_view SystemHelp() {
          "    annuario --dati /media/annuario --esporta tutto dati --formato lungo\n"
          "  l'annuario come sito web da aprire nel browser, in ./sito/index.html:\n"
          "    annuario --dati /media/annuario --esporta tutto sito --formato html\n"
+         "  ogni tabella in una cartella di lavoro, ./fogli/annuario.xlsx, e una sola:\n"
+         "    annuario --esporta tutto fogli --formato xlsx\n"
+         "    annuario --esporta diocesi:42 --formato xlsx > napoli.xlsx\n"
          "\n";
 }
 

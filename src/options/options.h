@@ -24,9 +24,10 @@ enum class Action {
 
 // The forms of the export that --formato names.
 enum class Format {
-  kTables,  // the CSV of the printed page, one file per table
-  kLong,    // one row per figure, every table in one file with its Data Package
-  kHtml,    // the yearbook as a static web site, or one table's page
+  kTables,    // the CSV of the printed page, one file per table
+  kLong,      // one row per figure, every table in one file with its Data Package
+  kHtml,      // the yearbook as a static web site, or one table's page
+  kWorkbook,  // the spreadsheet workbook (.xlsx), one sheet per table
 };
 
 struct FormatName {
@@ -40,6 +41,7 @@ inline constexpr FormatName kFormats[] = {
     {"tabelle", Format::kTables, "le righe delle tabelle come sulla pagina"},
     {"lungo", Format::kLong, "una riga per cifra, con il suo Data Package"},
     {"html", Format::kHtml, "un sito web: indice, tabelle e confronti"},
+    {"xlsx", Format::kWorkbook, "un foglio per tabella (con tutto: annuario.xlsx)"},
 };
 
 // The value of "--esporta tutto" that exports every table.

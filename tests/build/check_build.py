@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks of the build: what a configure without the test libraries builds and installs, and
-the names CTest gives the tests of this build.
+"""Checks of the build: what a configure without the optional libraries (the test libraries and
+libxlsxwriter) builds and installs, and the names CTest gives the tests of this build.
 
 Data: the source tree and this build's folder, given on the command line; a temporary folder
 for the second build and its staged install, removed afterwards.
@@ -36,18 +36,22 @@ def run(args, **kwargs) -> subprocess.CompletedProcess:
 
 
 def without_test_libraries(source: str, _build: str):
-    """Configures without GoogleTest and Google Benchmark, builds the program alone (as
-    `make run` does) and installs with `cmake --install`, which builds the manual pages it
-    installs, under a staging root: the program, its pages and the sample yearbook; then builds
-    everything that is left."""
+    """Configures without GoogleTest, Google Benchmark and libxlsxwriter (pkg-config not looked
+    for), builds the program alone (as `make run` does) and installs with `cmake --install`,
+    which builds the manual pages it installs, under a staging root: the program, its pages and
+    the sample yearbook, a program that says it writes no workbook; then builds everything that
+    is left."""
     tmp = tempfile.mkdtemp(prefix="annuario-minimal-")
     try:
         build = os.path.join(tmp, "build")
         stage = os.path.join(tmp, "stage")
         configured = run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Debug",
                           "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
-                          "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"])
-        for note in ("GoogleTest not found", "Google Benchmark not found"):
+                          "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
+                          "-DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON"])
+        for note in ("GoogleTest not found", "Google Benchmark not found",
+                     "libxlsxwriter not found (Debian: libxlsxwriter-dev): the program is built "
+                     "without workbooks, and --formato xlsx tells so"):
             if note not in configured.stdout:
                 raise CheckFailed("the configure does not say %r:\n%s" % (note, configured.stdout))
         run(["cmake", "--build", build, "-j", JOBS, "--target", "annuario"])
@@ -57,6 +61,17 @@ def without_test_libraries(source: str, _build: str):
         version = run([program, "--version"], stdin=subprocess.DEVNULL)
         if not version.stdout.startswith("annuario "):
             raise CheckFailed("--version printed %r" % version.stdout)
+        sample = os.path.join(stage, "usr", "share", "annuario", "esempio")
+        for args in (["N061"], ["tutto", os.path.join(tmp, "fogli")]):
+            workbook = subprocess.run([program, "--dati", sample, "--esporta", *args,
+                                       "--formato", "xlsx"], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            told = ("annuario: --formato xlsx non è disponibile: questo annuario è stato "
+                    "costruito senza libxlsxwriter\n")
+            if (workbook.returncode, workbook.stdout, workbook.stderr) != (2, "", told):
+                raise CheckFailed("--formato xlsx without libxlsxwriter: %r" % (workbook,))
+        if os.path.exists(os.path.join(tmp, "fogli")):
+            raise CheckFailed("--esporta tutto --formato xlsx made its folder")
         for path in (("share", "man", "man1", "annuario.1"),
                      ("share", "man", "it", "man1", "annuario.1"),
                      ("share", "annuario", "esempio", "ANAG06"),

@@ -50,7 +50,8 @@ class CommandLineTest(E2ECase):
             (["--dati", "data", "--esporta", "tutto", "out", "extra"],
              'annuario: "extra" non è un\'opzione'),
             (["--dati", "data", "--esporta", "tutto", "out", "--formato", "pdf"],
-             'annuario: --formato: nessun formato si chiama "pdf" (i formati: tabelle, lungo, html)'),
+             'annuario: --formato: nessun formato si chiama "pdf" (i formati: tabelle, lungo, '
+             'html, xlsx)'),
             (["--formato", "tabelle"], "annuario: --formato vale solo con --esporta"),
             (["--diocesi", "cava", "--esporta", "N061"],
              "annuario: --diocesi e --esporta non vanno insieme"),

@@ -39,22 +39,6 @@ def process_alive(pid: int) -> bool:
     return stat[stat.rfind(")") + 2] != "Z"
 
 
-def loaded_kb(binary: str) -> int:
-    """The size in KB that the segments of the ELF program `binary` take once loaded."""
-    with open(binary, "rb") as f:
-        head = f.read(64)
-        program_headers, = struct.unpack_from("<Q", head, 32)
-        entry_size, entries = struct.unpack_from("<HH", head, 54)
-        f.seek(program_headers)
-        table = f.read(entry_size * entries)
-    loaded = 0
-    for i in range(entries):
-        kind, = struct.unpack_from("<I", table, i * entry_size)
-        if kind == 1:  # PT_LOAD
-            loaded += struct.unpack_from("<Q", table, i * entry_size + 40)[0]  # p_memsz
-    return loaded // 1024
-
-
 class ExitsTest(E2ECase):
     """Each way out, and the terminal it leaves behind."""
 
@@ -444,15 +428,18 @@ class ExitsTest(E2ECase):
                 self.assertEqual(proc.returncode, 2)
                 self.assertRegex(proc.stderr.decode(), r"\Aannuario: impossibile scrivere .*\n\Z")
 
-    # Under these limits of the address space (KB) the program starts but cannot build what it
-    # runs on; below them it cannot even be loaded. They are the program's loaded size (which
-    # grows with it) and a margin, found with a program of 2662 KB loaded that ran
-    # `--version` from 2980 KB on: 3000 and 3150 KB for it. A sanitizer's shadow memory does
-    # not fit under any of them.
-    MEMORY_MARGINS = [488, 338]
-
+    # Under these limits of the address space (KB), a little below what the program has mapped
+    # at its title screen, it starts but cannot build what it runs on; much further below it
+    # cannot even be loaded. What it maps is its own (about 3.3 MB when it is linked statically)
+    # and that of the shared libraries it loads (libxlsxwriter's among them). A sanitizer's
+    # shadow memory does not fit under any of them.
     def memory_limits(self):
-        return [loaded_kb(harness.BINARY) + margin for margin in self.MEMORY_MARGINS]
+        s = self.start(self.data)
+        harness.wait_title(s)
+        with open("/proc/%d/status" % s.program_pid()) as f:
+            mapped = int(re.search(r"^VmPeak:\s+(\d+) kB$", f.read(), re.M).group(1))
+        s.close()
+        return [mapped - 170, mapped - 320]
 
     def skip_under_a_sanitizer(self):
         cache = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "CMakeCache.txt")

@@ -24,6 +24,7 @@ import fixtures
 import harness
 import print_service
 import test_screens
+import workbooks
 from harness import E2ECase, to_main_menu, wait_action_menu, wait_main_menu, wait_prompt, \
     wait_title
 
@@ -532,6 +533,8 @@ class LeggimiTest(WindowsCase):
         "annuario --esporta tutto C:\\tabelle",
         "annuario --esporta tutto C:\\dati --formato lungo",
         "annuario --esporta tutto C:\\sito --formato html",
+        "annuario --esporta tutto C:\\fogli --formato xlsx",
+        "annuario --esporta diocesi:42 --formato xlsx > napoli.xlsx",
         "set ANNUARIO_PRINTER=@Stampante ufficio",
         "set ANNUARIO_PRINTER=C:\\stampe\\ultima.txt",
         "annuario",
@@ -574,7 +577,7 @@ class LeggimiTest(WindowsCase):
     def test_the_exports(self):
         exe = os.path.join(self.yearbook, "annuario.exe")
         tables, data = self.drive_c("tabelle"), self.drive_c("dati")
-        site = self.drive_c("sito")
+        site, sheets = self.drive_c("sito"), self.drive_c("fogli")
         run = dict(cwd=self.yearbook, timeout=120, stdin=subprocess.DEVNULL,
                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42"], **run)
@@ -589,6 +592,15 @@ class LeggimiTest(WindowsCase):
         self.assertEqual(sorted(os.listdir(data)), ["annuario.csv", "datapackage.json"])
         self.assertIn("indice.csv", os.listdir(tables))
         self.assertIn("index.html", os.listdir(site))
+        done = subprocess.run([WINE_RUN, exe, "--esporta", "tutto", "C:\\fogli", "--formato",
+                               "xlsx"], **run)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(os.listdir(sheets), ["annuario.xlsx"])
+        # One table's workbook, on standard output redirected to a file.
+        one = subprocess.run([WINE_RUN, exe, "--esporta", "diocesi:42", "--formato", "xlsx"],
+                             **run)
+        self.assertEqual((one.returncode, one.stderr), (0, b""))
+        self.assertTrue(one.stdout.startswith(b"PK\x03\x04"), one.stdout[:80])
 
     def test_the_cells_forced(self):
         windows = self.start_windows(environment={"ANNUARIO_CONSOLE": "celle"})
@@ -676,6 +688,37 @@ class CommandLineTest(WindowsCase):
         with open(os.path.join(self.tmp, "export-linux", "D0649-lungo.csv"), "rb") as a, \
                 open(os.path.join(self.tmp, "export-windows", "D0649-lungo.csv"), "rb") as b:
             self.assertEqual(b.read(), a.read(), "one table of the long form")
+
+    def test_the_workbook_is_the_linux_workbook_cell_for_cell(self):
+        python = workbooks.openpyxl_python()
+        if python is None:
+            harness.missing_part(self, "openpyxl is missing (Debian package python3-openpyxl)")
+        exe = os.path.join(self.yearbook, "annuario.exe")
+        read = {}
+        # The whole yearbook, into a folder whose name Windows' ANSI code page cannot spell,
+        # and one table on standard output.
+        for name, run in (("linux", [harness.LINUX_BINARY]), ("windows", [WINE_RUN, exe])):
+            folder = self.folder("export-" + name)
+            done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "tutto",
+                                         "Città ☺", "--formato", "xlsx"],
+                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual((done.returncode, done.stderr), (0, b""), name)
+            self.assertEqual(os.listdir(os.path.join(folder, "Città ☺")), ["annuario.xlsx"])
+            one = os.path.join(folder, "D0611.xlsx")
+            with open(one, "wb") as out:
+                done = subprocess.run(run + ["--dati", self.yearbook, "--esporta", "D0611",
+                                             "--formato", "xlsx"], cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual((done.returncode, done.stderr), (0, b""), name)
+            read[name] = [workbooks.read_with_openpyxl(
+                python, os.path.join(folder, path)) for path in ("Città ☺/annuario.xlsx", one)]
+        for linux, windows in zip(read["linux"], read["windows"]):
+            self.assertEqual([s.name for s in windows], [s.name for s in linux])
+            for a, b in zip(linux, windows):
+                self.assertEqual(b.cells, a.cells, a.name)
+                self.assertEqual(b.links, a.links, a.name)
 
     def test_version_and_help(self):
         exe = os.path.join(self.yearbook, "annuario.exe")

@@ -154,9 +154,9 @@ TEST(Options, WrongArgumentListsAreRefusedNamingTheWord) {
       {{"--esporta", "N061", "--separatore", "|"},
        "--separatore vuole ; oppure , (per esempio --separatore ,)"},
       {{"--esporta", "N061", "--formato"},
-       "--formato vuole il nome di un formato (tabelle, lungo, html)"},
+       "--formato vuole il nome di un formato (tabelle, lungo, html, xlsx)"},
       {{"--esporta", "N061", "--formato", "pdf"},
-       "--formato: nessun formato si chiama \"pdf\" (i formati: tabelle, lungo, html)"},
+       "--formato: nessun formato si chiama \"pdf\" (i formati: tabelle, lungo, html, xlsx)"},
       // Options that do not go together.
       {{"--separatore", ","}, "--separatore vale solo con --esporta"},
       {{"--formato", "tabelle"}, "--formato vale solo con --esporta"},
