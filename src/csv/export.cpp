@@ -272,6 +272,21 @@ void WritePage(console::Files& files, const TableId& table, Form form) {
   if (entry.table->misfit) Tell(CellByCell(table, *entry.table->misfit));
 }
 
+// Why one table in `format` may not go to a terminal: a file to open in a program, not text to
+// read there; empty for the forms that are text.
+std::string NotForATerminal(const std::string& name, const TableId& table, options::Format format) {
+  if (format == Format::kWorkbook)
+    return "--formato xlsx scrive un file, non un testo da leggere sul terminale: si dirige "
+           "l'uscita standard su un file (per esempio annuario --esporta " +
+           console::Printable(name) + " --formato xlsx > " + DataFileName(table) +
+           ".xlsx) oppure si usa --esporta tutto CARTELLA";
+  if (format == Format::kHtml)
+    return "--esporta " + console::Printable(name) +
+           " --formato html scrive la pagina sull'uscita standard, che qui è il terminale: la si "
+           "mandi in un file (per esempio > pagina.html)";
+  return {};
+}
+
 int ExportOne(const std::string& name, char separator, options::Format format,
               console::FileSystem& system) {
   const std::optional<TableId> table = ParseTableName(name);
@@ -282,21 +297,12 @@ int ExportOne(const std::string& name, char separator, options::Format format,
          "CARTELLA");
     return 2;
   }
-  if (format == Format::kWorkbook && host::StandardOutputIsTerminal()) {
-    Tell(
-        "--formato xlsx scrive un file, non un testo da leggere sul terminale: si dirige "
-        "l'uscita standard su un file (per esempio annuario --esporta " +
-        console::Printable(name) + " --formato xlsx > " + DataFileName(*table) +
-        ".xlsx) oppure si usa --esporta tutto CARTELLA");
+  if (const std::string why = NotForATerminal(name, *table, format);
+      !why.empty() && StandardOutputIsTerminal()) {
+    Tell(why);
     return 2;
   }
   const std::string what = "la tabella " + DataFileName(*table);
-  if (format == options::Format::kHtml && StandardOutputIsTerminal()) {
-    Tell("--esporta " + console::Printable(name) +
-         " --formato html scrive la pagina sull'uscita standard, che qui è il terminale: la si "
-         "mandi in un file (per esempio > pagina.html)");
-    return 2;
-  }
   console::Files files(system);
   std::array<float, scopes::kDiocesi + 1> status{};
   if (table->scope == Scope::kDiocese && !ReadStatus(files, status, what)) return 2;
@@ -307,9 +313,9 @@ int ExportOne(const std::string& name, char separator, options::Format format,
   }
   try {
     OpenTable(files, *table);
-    if (format == options::Format::kLong) {
+    if (format == Format::kLong) {
       WriteLongTable(files, *table, *form, separator);
-    } else if (format == options::Format::kHtml) {
+    } else if (format == Format::kHtml) {
       WritePage(files, *table, *form);
     } else if (format == Format::kWorkbook) {
       WriteTableWorkbook(files, *table, *form);
@@ -572,9 +578,9 @@ int ExportAll(const std::string& folder, const std::string& path, char separator
     };
     std::unique_ptr<Sink> sink;
     try {
-      if (format == options::Format::kLong)
+      if (format == Format::kLong)
         sink = std::make_unique<LongFile>(path, separator);
-      else if (format == options::Format::kHtml)
+      else if (format == Format::kHtml)
         sink = std::make_unique<Site>(path, status);
       else if (format == Format::kWorkbook)
         sink = std::make_unique<WorkbookFile>(path);

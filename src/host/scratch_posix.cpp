@@ -1,41 +1,20 @@
-// The scratch folder on POSIX systems: mkdtemp's folder (mode 0700), the file made in it with
-// O_CREAT|O_EXCL|O_NOFOLLOW, and handlers for SIGINT, SIGTERM and SIGHUP that take both away
-// before the signal ends the process as it would have.
+// The scratch folder on POSIX systems: mkdtemp's folder (mode 0700) and the file made in it with
+// O_CREAT|O_EXCL|O_NOFOLLOW, both handed to the export's removal on SIGINT, SIGTERM and SIGHUP
+// (host/temporary.h).
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/scratch.h"
+#include "host/temporary.h"
 
 namespace host {
 
 namespace {
-
-constexpr std::array kEnding = {SIGINT, SIGTERM, SIGHUP};
-
-// What the handlers remove: copies of the two names, made before the handlers are set, and
-// the handlers that were set before them, given back afterwards.
-char g_folder[4096];
-char g_file[4096];
-struct sigaction g_before[kEnding.size()];
-
-void RemoveAndEnd(int sig) {
-  unlink(g_file);
-  rmdir(g_folder);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void Copy(char (&to)[4096], const std::string& from) {
-  std::memcpy(to, from.c_str(), std::min(from.size() + 1, sizeof to));
-  to[sizeof to - 1] = '\0';
-}
 
 void Remove(const std::string& file, const std::string& folder) {
   if (!file.empty()) unlink(file.c_str());
@@ -61,23 +40,12 @@ ScratchFolder::ScratchFolder(const std::string& parent, const std::string& name)
     throw WriteFailure{error};
   }
   close(fd);
-  Copy(g_folder, folder_);
-  Copy(g_file, file_);
-  struct sigaction action {};
-  action.sa_handler = RemoveAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (int sig : kEnding) sigaddset(&action.sa_mask, sig);
-  for (std::size_t i = 0; i < kEnding.size(); ++i) {
-    sigaction(kEnding[i], nullptr, &g_before[i]);
-    // A signal the program was started with ignored stays ignored.
-    if (!(g_before[i].sa_flags & SA_SIGINFO) && g_before[i].sa_handler == SIG_IGN) continue;
-    sigaction(kEnding[i], &action, nullptr);
-  }
+  RemoveOnSignal(file_, folder_);
 }
 
 ScratchFolder::~ScratchFolder() {
-  for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &g_before[i], nullptr);
   Remove(file_, folder_);
+  KeepOnSignal();
 }
 
 void ScratchFolder::MoveTo(const std::string& target) {

@@ -1,7 +1,7 @@
 // The scratch folder on Windows: a folder under a random name (rand_s, the system's random
 // numbers), made by _wmkdir, which fails when the name is taken; the file made in it with
-// _O_CREAT|_O_EXCL; a console handler that takes both away when Ctrl+C, Ctrl+Break or the
-// closing of the console window ends the process. The library opens its files with the C
+// _O_CREAT|_O_EXCL; both handed to the export's removal when Ctrl+C, Ctrl+Break or the closing
+// of the console window ends the process (host/temporary.h). The library opens its files with the C
 // runtime's narrow calls, in the ANSI code page: the names it is given are that code page's,
 // or the short names of the path where that code page cannot spell it.
 #define _CRT_RAND_S
@@ -13,18 +13,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "host/scratch.h"
+#include "host/temporary.h"
+#include "host/text_windows.h"
 
 namespace host {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
 
 // `path` in the ANSI code page, or empty when that code page cannot spell it.
 std::string Ansi(const std::wstring& path) {
@@ -52,15 +49,9 @@ std::string Narrow(const std::wstring& path) {
   return Ansi(short_path);
 }
 
-// What the console handler removes.
+// The wide names of the folder and the file, which the library's narrow ones may only stand for.
 std::wstring g_folder;
 std::wstring g_file;
-
-BOOL WINAPI RemoveOnEnd(DWORD) {
-  DeleteFileW(g_file.c_str());
-  RemoveDirectoryW(g_folder.c_str());
-  return FALSE;  // the default handling then ends the process
-}
 
 }  // namespace
 
@@ -72,7 +63,7 @@ ScratchFolder::ScratchFolder(const std::string& parent, const std::string& name)
     if (size == 0 || size > MAX_PATH) throw WriteFailure{ENOENT};
     base.assign(temporary, size);
   } else {
-    base = Wide(parent) + L"\\";
+    base = FileName(parent) + L"\\";
   }
   std::wstring folder;
   for (int attempt = 0;; ++attempt) {
@@ -103,17 +94,17 @@ ScratchFolder::ScratchFolder(const std::string& parent, const std::string& name)
     _wrmdir(folder.c_str());
     throw WriteFailure{EINVAL};
   }
-  SetConsoleCtrlHandler(RemoveOnEnd, TRUE);
+  RemoveOnSignal(Utf8(file), Utf8(folder));
 }
 
 ScratchFolder::~ScratchFolder() {
-  SetConsoleCtrlHandler(RemoveOnEnd, FALSE);
   if (!file_.empty()) _wunlink(g_file.c_str());
   _wrmdir(g_folder.c_str());
+  KeepOnSignal();
 }
 
 void ScratchFolder::MoveTo(const std::string& target) {
-  if (!MoveFileExW(g_file.c_str(), Wide(target).c_str(),
+  if (!MoveFileExW(g_file.c_str(), FileName(target).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
     throw WriteFailure{EACCES};
   file_.clear();

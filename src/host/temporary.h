@@ -22,6 +22,11 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
 // where an open file cannot be removed.
 void RemoveOnSignal(const std::string& path, int fd);
 
+// Tells the removal on a signal to take away, from now until `KeepOnSignal`, the file `file`
+// that a library writes by its name and then the folder `folder` made for it alone (the
+// workbook's scratch folder).
+void RemoveOnSignal(const std::string& file, const std::string& folder);
+
 // Ends the removal on a signal: the file has its final name, or is gone.
 void KeepOnSignal();
 

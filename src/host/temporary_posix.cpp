@@ -20,15 +20,35 @@ namespace {
 
 constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The file a signal removes, or null; freed only by the thread that sets it, which the
-// handler interrupts.
+// The file a signal removes, and the folder it removes after it, or null; freed only by the
+// thread that sets them, which the handler interrupts.
 std::atomic<char*> g_removed{nullptr};
+std::atomic<char*> g_removed_folder{nullptr};
 
 void OnEndingSignal(int sig) {
   if (const char* path = g_removed.load()) unlink(path);
+  if (const char* folder = g_removed_folder.load()) rmdir(folder);
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+// The ending signals held back while it lives: none comes between a file's making and its
+// removal by the handler.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : kRemovingSignals) sigaddset(&ending, sig);
+    sigprocmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // The handler for each signal still at its default: one the program was started with
 // ignored stays ignored, and one that another part of the program handles meanwhile is left
@@ -45,7 +65,10 @@ void CatchRemovingSignals() {
   }
 }
 
-void SetRemoved(char* path) { std::free(g_removed.exchange(path)); }
+void SetRemoved(char* path, char* folder = nullptr) {
+  std::free(g_removed_folder.exchange(folder));
+  std::free(g_removed.exchange(path));
+}
 
 // The parent folder of `path` ("." for a name alone).
 std::string Parent(const std::string& path) {
@@ -60,11 +83,7 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
                     int& error) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  // No signal comes between the file's making and its removal by the handler.
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int sig : kRemovingSignals) sigaddset(&ending, sig);
-  sigprocmask(SIG_BLOCK, &ending, &before);
+  const EndingSignalsHeld held;
   CatchRemovingSignals();
   int fd = -1;
   error = 0;
@@ -84,11 +103,16 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
     SetRemoved(strdup(path.c_str()));
   else if (error == 0)
     error = EEXIST;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
   return fd;
 }
 
 void RemoveOnSignal(const std::string&, int) {}
+
+void RemoveOnSignal(const std::string& file, const std::string& folder) {
+  const EndingSignalsHeld held;
+  CatchRemovingSignals();
+  SetRemoved(strdup(file.c_str()), strdup(folder.c_str()));
+}
 
 void KeepOnSignal() { SetRemoved(nullptr); }
 

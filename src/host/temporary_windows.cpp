@@ -19,10 +19,11 @@ namespace host {
 
 namespace {
 
-// The file a control event removes, and its descriptor; set and cleared by the export's
-// thread while the handler (on a thread of its own) only reads them.
+// The file a control event removes, its descriptor, and the folder it removes after it; set
+// and cleared by the export's thread while the handler (on a thread of its own) takes them.
 std::atomic<wchar_t*> g_removed{nullptr};
 std::atomic<int> g_removed_fd{-1};
+std::atomic<wchar_t*> g_removed_folder{nullptr};
 
 BOOL WINAPI OnControl(DWORD) {
   if (wchar_t* path = g_removed.exchange(nullptr)) {
@@ -30,10 +31,27 @@ BOOL WINAPI OnControl(DWORD) {
     if (fd >= 0) _close(fd);
     _wunlink(path);
   }
+  if (wchar_t* folder = g_removed_folder.exchange(nullptr)) RemoveDirectoryW(folder);
   return FALSE;  // the next handler, the system's, ends the program
 }
 
-void SetRemoved(wchar_t* path, int fd) {
+void CatchControl() {
+  static const bool caught = SetConsoleCtrlHandler(OnControl, TRUE);
+  (void)caught;
+}
+
+// A copy of `path`'s wide name for the handler, or null for an empty one.
+wchar_t* HandlerCopy(const std::string& path) {
+  if (path.empty()) return nullptr;
+  const std::wstring wide = FileName(path);
+  auto* copy = new wchar_t[wide.size() + 1];
+  wide.copy(copy, wide.size());
+  copy[wide.size()] = L'\0';
+  return copy;
+}
+
+void SetRemoved(wchar_t* path, int fd, wchar_t* folder = nullptr) {
+  delete[] g_removed_folder.exchange(folder);
   g_removed_fd.store(fd);
   delete[] g_removed.exchange(path);
 }
@@ -42,8 +60,7 @@ void SetRemoved(wchar_t* path, int fd) {
 
 int CreateTemporary(const std::string& folder, const std::string& name, std::string& path,
                     int& error) {
-  static const bool caught = SetConsoleCtrlHandler(OnControl, TRUE);
-  (void)caught;
+  CatchControl();
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -70,12 +87,11 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
   return -1;
 }
 
-void RemoveOnSignal(const std::string& path, int fd) {
-  const std::wstring wide = FileName(path);
-  auto* copy = new wchar_t[wide.size() + 1];
-  wide.copy(copy, wide.size());
-  copy[wide.size()] = L'\0';
-  SetRemoved(copy, fd);
+void RemoveOnSignal(const std::string& path, int fd) { SetRemoved(HandlerCopy(path), fd); }
+
+void RemoveOnSignal(const std::string& file, const std::string& folder) {
+  CatchControl();
+  SetRemoved(HandlerCopy(file), -1, HandlerCopy(folder));
 }
 
 void KeepOnSignal() { SetRemoved(nullptr, -1); }
